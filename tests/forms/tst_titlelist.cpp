@@ -1,8 +1,12 @@
-// The list operations the playlist and history rely on.
+// The playlist and history commands of the main window, and the list
+// operations they rest on.
+#include "formfixture.h"
 #include "forms/main/titlelist.h"
 
+#include <QAction>
 #include <QListWidget>
 #include <QTest>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -11,6 +15,8 @@ class tst_TitleList : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void commands_data();
+    void commands();
     void operations_data();
     void operations();
 };
@@ -27,6 +33,89 @@ QStringList entries(const QListWidget &list)
 
 } // namespace
 
+void tst_TitleList::commands_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<int>("selectedAfter");
+
+    const QStringList xyz{u"X"_s, u"Y"_s, u"Z"_s};
+    const QStringList none;
+    // Playlist: up (sSpeedButton4), down (sSpeedButton5), delete button (sSpeedButton6),
+    // menu "删除" (N16) and "清空" (N20).
+    QTest::newRow("up: middle") << "sListBox4" << xyz << 1 << "sSpeedButton4" << QStringList{u"Y"_s, u"X"_s, u"Z"_s} << 0;
+    QTest::newRow("up: last") << "sListBox4" << xyz << 2 << "sSpeedButton4" << QStringList{u"X"_s, u"Z"_s, u"Y"_s} << 1;
+    QTest::newRow("down: back again") << "sListBox4" << QStringList{u"Y"_s, u"X"_s, u"Z"_s} << 0 << "sSpeedButton5" << xyz << 1;
+    QTest::newRow("up: first stays") << "sListBox4" << xyz << 0 << "sSpeedButton4" << xyz << 0;
+    QTest::newRow("down: last stays") << "sListBox4" << xyz << 2 << "sSpeedButton5" << xyz << 2;
+    QTest::newRow("up: nothing selected") << "sListBox4" << xyz << -1 << "sSpeedButton4" << xyz << -1;
+    QTest::newRow("down: nothing selected") << "sListBox4" << xyz << -1 << "sSpeedButton5" << xyz << -1;
+    QTest::newRow("down: duplicates keep order") << "sListBox4" << QStringList{u"A"_s, u"A"_s, u"B"_s} << 1 << "sSpeedButton5" << QStringList{u"A"_s, u"B"_s, u"A"_s} << 2;
+    QTest::newRow("delete button: middle selects next") << "sListBox4" << xyz << 1 << "sSpeedButton6" << QStringList{u"X"_s, u"Z"_s} << 1;
+    QTest::newRow("delete button: first selects next") << "sListBox4" << xyz << 0 << "sSpeedButton6" << QStringList{u"Y"_s, u"Z"_s} << 0;
+    QTest::newRow("delete button: last selects none") << "sListBox4" << xyz << 2 << "sSpeedButton6" << QStringList{u"X"_s, u"Y"_s} << -1;
+    QTest::newRow("delete button: only entry") << "sListBox4" << QStringList{u"X"_s} << 0 << "sSpeedButton6" << none << -1;
+    QTest::newRow("delete button: nothing selected") << "sListBox4" << xyz << -1 << "sSpeedButton6" << xyz << -1;
+    QTest::newRow("delete menu: middle leaves none") << "sListBox4" << xyz << 1 << "N16" << QStringList{u"X"_s, u"Z"_s} << -1;
+    QTest::newRow("delete menu: first leaves none") << "sListBox4" << xyz << 0 << "N16" << QStringList{u"Y"_s, u"Z"_s} << -1;
+    QTest::newRow("delete menu: nothing selected") << "sListBox4" << xyz << -1 << "N16" << xyz << -1;
+    QTest::newRow("clear playlist") << "sListBox4" << xyz << 1 << "N20" << none << -1;
+    QTest::newRow("clear playlist: nothing selected") << "sListBox4" << xyz << -1 << "N20" << none << -1;
+    QTest::newRow("clear empty playlist") << "sListBox4" << none << -1 << "N20" << none << -1;
+    // History: menu "删除" (N2) and "清空" (N5).
+    QTest::newRow("history delete: middle selects next") << "sListBox1" << xyz << 1 << "N2" << QStringList{u"X"_s, u"Z"_s} << 1;
+    QTest::newRow("history delete: last selects none") << "sListBox1" << xyz << 2 << "N2" << QStringList{u"X"_s, u"Y"_s} << -1;
+    QTest::newRow("history delete: nothing selected") << "sListBox1" << xyz << -1 << "N2" << xyz << -1;
+    QTest::newRow("history delete: duplicates, the selected one goes") << "sListBox1" << QStringList{u"A"_s, u"B"_s, u"A"_s} << 2 << "N2" << QStringList{u"A"_s, u"B"_s} << -1;
+    QTest::newRow("clear history") << "sListBox1" << xyz << 1 << "N5" << none << -1;
+    QTest::newRow("clear history: nothing selected") << "sListBox1" << xyz << -1 << "N5" << none << -1;
+}
+
+// Each command through its real button or menu item on the main window; the
+// other list is filled too and must stay exactly as it was.
+void tst_TitleList::commands()
+{
+    QFETCH(QString, list);
+    QFETCH(QStringList, before);
+    QFETCH(int, selected);
+    QFETCH(QString, command);
+    QFETCH(QStringList, after);
+    QFETCH(int, selectedAfter);
+
+    FormFixture f;
+    auto *target = f.mainform->findChild<QListWidget *>(list);
+    const QString otherName = list == u"sListBox4" ? u"sListBox1"_s : u"sListBox4"_s;
+    auto *other = f.mainform->findChild<QListWidget *>(otherName);
+    QVERIFY(target);
+    QVERIFY(other);
+    const QStringList untouched{u"两只老虎"_s, u"小星星"_s};
+    other->addItems(untouched);
+    TitleList::select(other, 1);
+    target->addItems(before);
+    TitleList::select(target, selected);
+    QCOMPARE(TitleList::selected(target), selected);
+    const QStringList navigations = f.browser1->calls;
+
+    if (auto *button = f.mainform->findChild<QToolButton *>(command)) {
+        button->click();
+    } else {
+        auto *action = f.mainform->findChild<QAction *>(command);
+        QVERIFY2(action, qPrintable(command));
+        action->trigger();
+    }
+
+    QCOMPARE(entries(*target), after);
+    QCOMPARE(TitleList::selected(target), selectedAfter);
+    QCOMPARE(entries(*other), untouched);
+    QCOMPARE(TitleList::selected(other), 1);
+    QCOMPARE(f.errors, QStringList());
+    QCOMPARE(f.browser1->calls, navigations);
+}
+
+// What the other windows' code relies on besides the commands above.
 void tst_TitleList::operations_data()
 {
     QTest::addColumn<QStringList>("before");
@@ -36,18 +125,8 @@ void tst_TitleList::operations_data()
     QTest::addColumn<int>("selectedAfter");
 
     const QStringList xyz{u"X"_s, u"Y"_s, u"Z"_s};
-    QTest::newRow("up: middle") << xyz << 1 << "up" << QStringList{u"Y"_s, u"X"_s, u"Z"_s} << 0;
-    QTest::newRow("down: back again") << QStringList{u"Y"_s, u"X"_s, u"Z"_s} << 0 << "down" << xyz << 1;
-    QTest::newRow("up: first stays") << xyz << 0 << "up" << xyz << 0;
-    QTest::newRow("down: last stays") << xyz << 2 << "down" << xyz << 2;
-    QTest::newRow("up: nothing selected") << xyz << -1 << "up" << xyz << -1;
-    QTest::newRow("down: nothing selected") << xyz << -1 << "down" << xyz << -1;
-    QTest::newRow("down: duplicates keep order") << QStringList{u"A"_s, u"A"_s, u"B"_s} << 1 << "down" << QStringList{u"A"_s, u"B"_s, u"A"_s} << 2;
-    QTest::newRow("delete button: middle selects next") << xyz << 1 << "deleteButton" << QStringList{u"X"_s, u"Z"_s} << 1;
-    QTest::newRow("delete button: last selects none") << xyz << 2 << "deleteButton" << QStringList{u"X"_s, u"Y"_s} << -1;
-    QTest::newRow("delete button: nothing selected") << xyz << -1 << "deleteButton" << xyz << -1;
-    QTest::newRow("delete menu: middle leaves none") << xyz << 1 << "deleteMenu" << QStringList{u"X"_s, u"Z"_s} << -1;
     QTest::newRow("delete before selection moves it up") << xyz << 2 << "deleteFirst" << QStringList{u"Y"_s, u"Z"_s} << 1;
+    QTest::newRow("delete after selection keeps it") << xyz << 0 << "deleteLast" << QStringList{u"X"_s, u"Y"_s} << 0;
     QTest::newRow("delete outside is ignored") << xyz << 1 << "deleteOutside" << xyz << 1;
     QTest::newRow("append keeps selection") << xyz << 1 << "append" << QStringList{u"X"_s, u"Y"_s, u"Z"_s, u"Y"_s} << 1;
     QTest::newRow("replace keeps selection") << xyz << 1 << "replace" << QStringList{u"X"_s, u"W"_s, u"Z"_s} << 1;
@@ -68,18 +147,10 @@ void tst_TitleList::operations()
     TitleList::select(&list, selected);
     QCOMPARE(TitleList::selected(&list), selected);
 
-    const int p = TitleList::selected(&list);
-    if (operation == u"up") {
-        TitleList::moveUp(&list);
-    } else if (operation == u"down") {
-        TitleList::moveDown(&list);
-    } else if (operation == u"deleteButton") {
-        TitleList::remove(&list, p);
-        TitleList::select(&list, p);
-    } else if (operation == u"deleteMenu") {
-        TitleList::remove(&list, p);
-    } else if (operation == u"deleteFirst") {
+    if (operation == u"deleteFirst") {
         TitleList::remove(&list, 0);
+    } else if (operation == u"deleteLast") {
+        TitleList::remove(&list, list.count() - 1);
     } else if (operation == u"deleteOutside") {
         TitleList::remove(&list, 7);
         TitleList::remove(&list, -1);
