@@ -14,7 +14,8 @@ class tst_SiteLogic : public QObject
 private Q_SLOTS:
     void detailPage_data();
     void detailPage();
-    void everyTreeCategoryHasAFolder();
+    void classFolder_data();
+    void classFolder();
     void playLink_data();
     void playLink();
     void movieAddress_data();
@@ -49,19 +50,54 @@ void tst_SiteLogic::detailPage()
     QCOMPARE(SitePages::detailPage(root, className, id), expected);
 }
 
-void tst_SiteLogic::everyTreeCategoryHasAFolder()
+void tst_SiteLogic::classFolder_data()
 {
-    const QStringList categories = {
-        u"中文儿歌"_s, u"英文儿歌"_s, u"童谣"_s, u"外文儿歌"_s, u"经典小故事"_s, u"童话故事"_s,
-        u"寓言故事"_s, u"成语故事"_s, u"神话传说"_s, u"木偶奇遇记"_s, u"三国演义"_s, u"唐诗宋词"_s,
-        u"快乐拼音"_s, u"幼儿启蒙"_s, u"英语教育"_s, u"百科常识"_s, u"幼儿英语"_s, u"儿童英语"_s,
-        u"少儿英语"_s, u"学汉字"_s, u"快乐绘本"_s, u"益智游戏"_s, u"拼图填色"_s, u"数学游戏"_s,
-        u"语文游戏"_s,
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("folder");
+
+    // The tree's 25 leaf categories, the talent-show menu's pages and the cartoons.
+    const char16_t *const rows[][2] = {
+        {u"中文儿歌", u"tingerge/zhongwenerge/"},
+        {u"英文儿歌", u"tingerge/yingwenerge/"},
+        {u"童谣", u"tingerge/tongyao/"},
+        {u"外文儿歌", u"tingerge/waiwenerge/"},
+        {u"经典小故事", u"jianggushi/jingdianxiaogushi/"},
+        {u"童话故事", u"jianggushi/tonghuagushi/"},
+        {u"寓言故事", u"jianggushi/yuyangushi/"},
+        {u"成语故事", u"jianggushi/chengyugushi/"},
+        {u"神话传说", u"jianggushi/shenhuachuanshuo/"},
+        {u"木偶奇遇记", u"jianggushi/muouqiyuji/"},
+        {u"三国演义", u"jianggushi/sanguoyanyi/"},
+        {u"唐诗宋词", u"xuezhishi/tangshisongci/"},
+        {u"快乐拼音", u"xuezhishi/kuailepinyin/"},
+        {u"幼儿启蒙", u"xuezhishi/youerqimeng/"},
+        {u"英语教育", u"xuezhishi/yingyujiaoyu/"},
+        {u"百科常识", u"xuezhishi/baikechangshi/"},
+        {u"幼儿英语", u"xuezhishi/youeryingyu/"},
+        {u"儿童英语", u"xuezhishi/ertongyingyu/"},
+        {u"少儿英语", u"xuezhishi/shaoeryingyu/"},
+        {u"学汉字", u"xuezhishi/xuehanzi/"},
+        {u"快乐绘本", u"xuezhishi/kuailehuiben/"},
+        {u"益智游戏", u"wanyouxi/yizhiyouxi/"},
+        {u"拼图填色", u"wanyouxi/pintutianse/"},
+        {u"数学游戏", u"wanyouxi/shuxueyouxi/"},
+        {u"语文游戏", u"wanyouxi/yuwenyouxi/"},
+        {u"舞蹈", u"caiyizhanshi/wudao/"},
+        {u"声乐", u"caiyizhanshi/shengle/"},
+        {u"乐器", u"caiyizhanshi/leqi/"},
+        {u"运动", u"caiyizhanshi/yundong/"},
+        {u"动画片", u"donghuapian/"},
+        {u"绘画", u"caiyizhanshi/huihua/"},
     };
-    for (const QString &category : categories) {
-        const QString folder = SitePages::classFolder(category);
-        QVERIFY2(folder.endsWith(QLatin1Char('/')) && folder.count(QLatin1Char('/')) == 2, qPrintable(category));
-    }
+    for (const auto &[className, folder] : rows)
+        QTest::newRow(QStringView(className).toUtf8().constData()) << QStringView(className).toString() << QStringView(folder).toString();
+}
+
+void tst_SiteLogic::classFolder()
+{
+    QFETCH(QString, className);
+    QFETCH(QString, folder);
+    QCOMPARE(SitePages::classFolder(className), folder);
 }
 
 void tst_SiteLogic::playLink_data()
