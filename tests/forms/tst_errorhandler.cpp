@@ -67,30 +67,40 @@ void tst_ErrorHandler::fullStop()
 void tst_ErrorHandler::reportsWhatHandlersRaise_data()
 {
     QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("completes");
     QTest::addColumn<QStringList>("shown");
 
-    QTest::newRow("program error") << 0 << QStringList{u"Cannot create file \"x\". Permission denied."_s};
-    QTest::newRow("silent abort shows nothing") << 1 << QStringList{};
-    QTest::newRow("standard exception") << 2 << QStringList{u"bad thing."_s};
+    QTest::newRow("program error") << 0 << false << QStringList{u"Cannot create file \"x\". Permission denied."_s};
+    QTest::newRow("silent abort shows nothing") << 1 << false << QStringList{};
+    QTest::newRow("standard exception") << 2 << false << QStringList{u"bad thing."_s};
+    QTest::newRow("no error shows nothing") << 3 << true << QStringList{};
 }
 
 void tst_ErrorHandler::reportsWhatHandlersRaise()
 {
     QFETCH(int, kind);
+    QFETCH(bool, completes);
     QFETCH(QStringList, shown);
 
-    bool after = false;
-    const bool ran = ErrorHandler::run([&] {
+    const auto step = [kind] {
         if (kind == 0)
             throw Error(u"Cannot create file \"x\". Permission denied"_s);
         if (kind == 1)
             throw SilentAbort();
-        throw std::runtime_error("bad thing");
-        after = true;
+        if (kind == 2)
+            throw std::runtime_error("bad thing");
+    };
+    // An error ends the handler at the step that raised it.
+    int steps = 0;
+    const bool ran = ErrorHandler::run([&] {
+        ++steps;
+        step();
+        ++steps;
     });
-    QVERIFY(!ran);
-    QVERIFY(!after);
+    QCOMPARE(ran, completes);
+    QCOMPARE(steps, completes ? 2 : 1);
     QCOMPARE(m_shown, shown);
+    QCOMPARE(m_titles.size(), shown.size());
     if (!shown.isEmpty())
         QCOMPARE(m_titles.first(), u"Zirrabee儿歌大全"_s);
 }
