@@ -5,7 +5,9 @@ Starts the demo catalogue and site on the build's ports and the client in a
 private X server; clicks a category, double-clicks a title, clicks the play
 link on its page, toggles full screen and closes the main window, watching
 the windows, the site's request log and the catalogue's general log.
-Screenshots go to WORK/artifacts. Exits 77 (skipped) when a port is taken.
+Screenshots go to WORK/artifacts. Exits 77 (skipped) when a port is taken,
+and fails instead when CI=true is set: CI must not count a run that never
+happened as a pass.
 """
 
 import argparse
@@ -146,6 +148,15 @@ class Run:
         assert lines == [TITLE, ""], f"the history holds {lines}"
 
 
+def cannot_run(reason):
+    """The exit status when the test cannot run here: a skip, or a failure in CI."""
+    if os.environ.get("CI") == "true":
+        print(f"e2e: did not run, which fails in CI (CI=true): {reason}")
+        return 1
+    print(f"e2e: skipped: {reason}")
+    return 77
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--exe", required=True)
@@ -157,8 +168,7 @@ def main():
     parser.add_argument("--work", required=True)
     args = parser.parse_args()
     if args.catalogue_host != "127.0.0.1":
-        print(f"e2e: skipped: the client was built for the catalogue on {args.catalogue_host}")
-        return 77
+        return cannot_run(f"the client was built for the catalogue on {args.catalogue_host}")
     artifacts = os.path.join(args.work, "artifacts")
     os.makedirs(artifacts, exist_ok=True)
     history = os.path.join(os.path.dirname(args.exe), "listview.dat")
@@ -182,8 +192,7 @@ def main():
                 print("e2e: catalogue statements:\n" + "\n".join(stack.statements()))
                 raise
     except PortTaken as error:
-        print(f"e2e: skipped: {error}")
-        return 77
+        return cannot_run(str(error))
     except (AssertionError, subprocess.TimeoutExpired):
         with open(client_log, encoding="utf-8", errors="replace") as f:
             print("e2e: client output:\n" + f.read())
