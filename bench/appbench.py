@@ -10,7 +10,8 @@
 
 Times come from the demo site's request log: the home page's counter is fetched
 by its load handler, and the benchmark's movie fetches a counter in its first
-frame. Every round starts fresh processes; the figures are medians.
+frame. Every round starts fresh processes; the figures are medians with their
+spread (min-max).
 """
 
 import argparse
@@ -62,6 +63,24 @@ def peak_memory_mb(pid):
         except (OSError, StopIteration):
             pass
     return total / 1024
+
+
+def spread(values):
+    """The median, minimum and maximum of one figure over the rounds."""
+    values = list(values)
+    return statistics.median(values), min(values), max(values)
+
+
+def report(rounds, client, bare):
+    """Prints the client's figures against the bare pages'; each is a list of (start-up, play, memory)."""
+    print(f"Client against bare pages, {rounds} runs each, median (min-max):")
+    print(f"  {'':31} {'client':>21} {'bare':>21} {'ratio':>6}  goal")
+    for i, (name, unit, goal) in enumerate([("start-up to home page loaded", "ms", 1.2),
+                                            ("play-link click to first frame", "ms", 1.2),
+                                            ("peak memory with the movie", "MB", 1.3)]):
+        c, b = spread(f[i] for f in client), spread(f[i] for f in bare)
+        cells = [f"{m:5.0f} {unit} ({lo:.0f}-{hi:.0f})" for m, lo, hi in (c, b)]
+        print(f"  {name:31} {cells[0]:>21} {cells[1]:>21} {c[0] / b[0]:6.2f}  <= {goal}")
 
 
 def shown(stack, name):
@@ -131,15 +150,7 @@ def main():
     except PortTaken as error:
         sys.exit(f"appbench: {error}")
 
-    client = [statistics.median(f[i] for f in figures["client"]) for i in range(3)]
-    bare = [statistics.median(f[i] for f in figures["bare"]) for i in range(3)]
-    print(f"Client against bare pages, median of {args.rounds} runs each:")
-    print(f"  {'':34} {'client':>9} {'bare':>9} {'ratio':>6}  goal")
-    for (name, unit, goal), c, b in zip([("start-up to home page loaded", "ms", 1.2),
-                                         ("play-link click to first frame", "ms", 1.2),
-                                         ("peak memory with the movie", "MB", 1.3)], client, bare):
-        print(f"  {name:34} {c:6.0f} {unit} {b:6.0f} {unit} {c / b:6.2f}  <= {goal}")
-
+    report(args.rounds, figures["client"], figures["bare"])
 
 if __name__ == "__main__":
     main()

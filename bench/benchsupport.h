@@ -1,7 +1,7 @@
 #pragma once
 
-// What the catalogue benchmarks share: the timing, the plain reference
-// connection and the way they give up.
+// What the C++ benchmarks share: the timing and how its spread is printed; for the
+// catalogue benchmarks also the plain reference connection and the way they give up.
 
 #include "catalogue/cataloguesettings.h"
 
@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace Bench {
@@ -26,8 +28,33 @@ inline constexpr int Runs = 9;
     std::exit(1);
 }
 
-// Median wall time in milliseconds of Runs calls, after one unmeasured call.
-inline double medianMs(const std::function<void()> &run)
+// The median of a set of measurements and their spread. Two shared cores move a
+// ratio by about 0.15 between runs; the spread shows how far one run can be trusted.
+struct Figures
+{
+    double median = 0;
+    double min = 0;
+    double max = 0;
+};
+
+// Expects at least one value.
+inline Figures figures(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return {values[values.size() / 2], values.front(), values.back()};
+}
+
+// "median unit (min-max)", e.g. "119.20 ms (117.85-124.02)".
+inline std::string text(const Figures &f, const char *unit, int decimals = 2)
+{
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "%8.*f %s (%.*f-%.*f)", decimals, f.median, unit, decimals, f.min, decimals,
+                  f.max);
+    return buffer;
+}
+
+// Wall times in milliseconds of Runs calls, after one unmeasured call.
+inline Figures timeMs(const std::function<void()> &run)
 {
     run();
     std::vector<double> times;
@@ -37,8 +64,7 @@ inline double medianMs(const std::function<void()> &run)
         run();
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return figures(std::move(times));
 }
 
 // A plain QMYSQL connection for the reference loops.

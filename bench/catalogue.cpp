@@ -1,6 +1,8 @@
 // Walks a 100,000-row TitlesByClass result through CatalogueQuery and sets it against a plain
-// QSqlQuery next() loop over the same statement and against the mariadb command-line client
-// fetching it, all timed in the same run. Expects the server that bench/run-catalogue starts.
+// QSqlQuery next() loop over the same statement, both on an open connection, and against the
+// mariadb command-line client fetching it, all timed in the same run. The client's figure also
+// holds its process start and a new connection each run, so it is only a rough bound.
+// Expects the server that bench/run-catalogue starts.
 
 #include "catalogue/cataloguequery.h"
 #include "catalogue/uniconnection.h"
@@ -32,7 +34,7 @@ int main(int argc, char *argv[])
     UniConnection connection(settings);
     UniQuery query(connection);
     qsizetype rows = 0;
-    const double catalogueMs = Bench::medianMs([&] {
+    const Bench::Figures catalogueMs = Bench::timeMs([&] {
         CatalogueQuery::open(query, statement, ClassId);
         rows = CatalogueQuery::allValues(query, u"title"_s).size();
         query.Close();
@@ -40,7 +42,7 @@ int main(int argc, char *argv[])
 
     QSqlDatabase db = Bench::plainConnection(settings);
     qsizetype plainRows = 0;
-    const double plainMs = Bench::medianMs([&] {
+    const Bench::Figures plainMs = Bench::timeMs([&] {
         QSqlQuery plain(db);
         plain.setForwardOnly(true);
         plain.prepare(statement.preparedText());
@@ -59,7 +61,7 @@ int main(int argc, char *argv[])
                                       u"--database="_s + settings.database,
                                       u"--execute="_s + statement.fixedText + ClassId + statement.afterValue};
     qsizetype clientRows = 0;
-    const double clientMs = Bench::medianMs([&] {
+    const Bench::Figures clientMs = Bench::timeMs([&] {
         QProcess client;
         client.start(u"mariadb"_s, clientArguments);
         if (!client.waitForFinished(60000) || client.exitCode() != 0)
@@ -70,11 +72,13 @@ int main(int argc, char *argv[])
     if (rows != plainRows || rows != clientRows)
         Bench::fail(u"row counts differ: %1, %2, %3"_s.arg(rows).arg(plainRows).arg(clientRows));
 
-    std::printf("TitlesByClass, %lld rows, median of %d runs:\n", qlonglong(rows), Bench::Runs);
-    std::printf("  CatalogueQuery open + allValues  %8.2f ms\n", catalogueMs);
-    std::printf("  plain QSqlQuery next() loop      %8.2f ms\n", plainMs);
-    std::printf("  mariadb client (own process)     %8.2f ms\n", clientMs);
-    std::printf("  CatalogueQuery / plain loop      %8.2f (goal <= 1.2)\n", catalogueMs / plainMs);
-    std::printf("  CatalogueQuery / mariadb client  %8.2f\n", catalogueMs / clientMs);
+    std::printf("TitlesByClass, %lld rows, %d runs each, median (min-max):\n", qlonglong(rows), Bench::Runs);
+    std::printf("  CatalogueQuery open + allValues  %s\n", Bench::text(catalogueMs, "ms").c_str());
+    std::printf("  plain QSqlQuery next() loop      %s\n", Bench::text(plainMs, "ms").c_str());
+    std::printf("  mariadb client                   %s   with its process start and a new connection\n",
+                Bench::text(clientMs, "ms").c_str());
+    std::printf("  CatalogueQuery / plain loop      %8.2f (goal <= 1.2)\n", catalogueMs.median / plainMs.median);
+    std::printf("  CatalogueQuery / mariadb client  %8.2f (the client also starts a process and connects)\n",
+                catalogueMs.median / clientMs.median);
     return 0;
 }

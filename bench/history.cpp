@@ -1,15 +1,19 @@
-// Loads and saves a history of 100,000 titles and sets each against reading
-// and decoding the same file with a plain loop, timed in the same run.
+// Loads and saves a history of 100,000 titles, all timed in the same run. Loading is set
+// against reading and decoding the same file with a plain loop; each save against encoding
+// the same bytes plainly, writing them with QFile and syncing them to disk.
 
 #include "forms/main/historyfile.h"
+#include "benchsupport.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
-#include <algorithm>
+#include <unistd.h>
+
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -25,14 +29,10 @@ struct Measure
 {
     const char *name;
     std::function<void()> run;
-    std::vector<double> times;
+    // The measure this one is set against; -1 for a reference.
+    int reference = -1;
+    std::vector<double> times = {};
 };
-
-double median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 QStringList titles(const QString &pattern)
 {
@@ -43,20 +43,53 @@ QStringList titles(const QString &pattern)
     return entries;
 }
 
+// The history file's bytes the plain way: each title and CR LF, after an optional mark.
+QByteArray plainEncode(QStringEncoder encoder, const QStringList &entries, QByteArrayView mark = {})
+{
+    return mark.toByteArray() + encoder.encode(entries.join(u"\r\n"_s) + u"\r\n"_s);
+}
+
+void writeSynced(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()
+        || ::fsync(file.handle()) != 0)
+        Bench::fail(u"cannot write %1: %2"_s.arg(path, file.errorString()));
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        Bench::fail(u"cannot read %1: %2"_s.arg(path, file.errorString()));
+    return file.readAll();
+}
+
 } // namespace
 
 int main()
 {
     QTemporaryDir dir;
-    if (!dir.isValid()) {
-        std::fprintf(stderr, "no temporary folder: %s\n", qPrintable(dir.errorString()));
-        return 1;
-    }
+    if (!dir.isValid())
+        Bench::fail(u"no temporary folder: "_s + dir.errorString());
     const QString path = HistoryFile::pathBeside(dir.path());
     const QString utf8Path = dir.filePath(u"utf8.dat"_s);
+    const QString plainPath = dir.filePath(u"plain.dat"_s);
+    const QString plainUtf8Path = dir.filePath(u"plain-utf8.dat"_s);
     const QStringList gbk = titles(u"中文儿歌 小兔子乖乖 第%1首"_s);
     const QStringList outside = titles(u"睡前故事 小兔子乖乖 %1 🐰"_s);
+
+    const auto plainGbk = [&] { writeSynced(plainPath, plainEncode(QStringEncoder("GBK"), gbk)); };
+    const auto plainUtf8 = [&] {
+        writeSynced(plainUtf8Path, plainEncode(QStringEncoder(QStringConverter::Utf8), outside, "\xEF\xBB\xBF"));
+    };
+    // The references must write exactly what the program writes.
     HistoryFile::save(path, gbk);
+    HistoryFile::save(utf8Path, outside);
+    plainGbk();
+    plainUtf8();
+    if (contents(path) != contents(plainPath) || contents(utf8Path) != contents(plainUtf8Path))
+        Bench::fail(u"the plain writes differ from the saved history files"_s);
     const qint64 bytes = QFileInfo(path).size();
 
     qsizetype sink = 0;
@@ -68,10 +101,12 @@ int main()
              QStringDecoder decoder("GBK");
              const QString text = decoder.decode(file.readAll());
              sink += text.split(u"\r\n"_s).size();
-         }, {}},
-        {"load", [&] { sink += HistoryFile::load(path).size(); }, {}},
-        {"save in GBK", [&] { HistoryFile::save(path, gbk); }, {}},
-        {"save as UTF-8 (emoji titles)", [&] { HistoryFile::save(utf8Path, outside); }, {}},
+         }},
+        {"load", [&] { sink += HistoryFile::load(path).size(); }, 0},
+        {"plain GBK encode + write + fsync", plainGbk},
+        {"save in GBK", [&] { HistoryFile::save(path, gbk); }, 2},
+        {"plain UTF-8 encode + write + fsync", plainUtf8},
+        {"save as UTF-8 (emoji titles)", [&] { HistoryFile::save(utf8Path, outside); }, 4},
     };
 
     // The measures take turns, so that the heap and the page cache treat them
@@ -86,14 +121,15 @@ int main()
         }
     }
 
-    std::printf("history of %d titles, %lld bytes in GBK, median of %d runs (%lld)\n", Entries, qlonglong(bytes), Runs,
-                qlonglong(sink));
-    const double plain = median(measures[0].times);
+    std::printf("history of %d titles, %lld bytes in GBK, %d runs each, median (min-max) (%lld)\n", Entries,
+                qlonglong(bytes), Runs, qlonglong(sink));
     for (const Measure &measure : measures) {
-        const double ms = median(measure.times);
-        std::printf("  %-30s %8.2f ms", measure.name, ms);
-        if (&measure != &measures[0])
-            std::printf("   ratio %.2f", ms / plain);
+        const Bench::Figures f = Bench::figures(measure.times);
+        std::printf("  %-36s %s", measure.name, Bench::text(f, "ms").c_str());
+        if (measure.reference >= 0) {
+            const Measure &reference = measures[measure.reference];
+            std::printf("   ratio %.2f to %s", f.median / Bench::figures(reference.times).median, reference.name);
+        }
         std::printf("\n");
     }
     return 0;

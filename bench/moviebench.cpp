@@ -1,7 +1,9 @@
 // Movie benchmark: time from setting a movie to its first frame, and peak
 // memory, for the player control against a bare page with Ruffle showing the
-// same movie. Each measurement runs in a fresh process; the figures are medians.
+// same movie. Each measurement runs in a fresh process; the figures are medians
+// with their spread.
 
+#include "benchsupport.h"
 #include "platform/platformschemes.h"
 #include "platform/rufflemovie.h"
 #include "platform/webenginebrowser.h"
@@ -17,9 +19,9 @@
 #include <QUrl>
 #include <QWidget>
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -120,12 +122,6 @@ int measure(const QString &kind, const QString &site, const QString &rufflePath)
     return 0;
 }
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
 int run(const QString &rufflePath)
 {
     QTemporaryDir root;
@@ -147,8 +143,8 @@ int run(const QString &rufflePath)
         return 1;
     const QString site = u"http://127.0.0.1:%1/"_s.arg(QString::fromUtf8(server.readLine().trimmed()));
 
-    QMap<QString, QList<double>> times;
-    QMap<QString, QList<double>> memory;
+    QMap<QString, std::vector<double>> times;
+    QMap<QString, std::vector<double>> memory;
     for (int round = 0; round < Rounds; ++round) {
         for (const QString &kind : {u"player"_s, u"bare"_s}) {
             QProcess child;
@@ -160,21 +156,24 @@ int run(const QString &rufflePath)
                 std::fprintf(stderr, "%s measurement failed (exit %d)\n", qPrintable(kind), child.exitCode());
                 return 1;
             }
-            times[kind] << figures.at(0).toDouble();
-            memory[kind] << figures.at(1).toDouble() / 1024;
+            times[kind].push_back(figures.at(0).toDouble());
+            memory[kind].push_back(figures.at(1).toDouble() / 1024);
         }
     }
     server.kill();
     server.waitForFinished();
 
-    const double playerTime = median(times[u"player"_s]);
-    const double bareTime = median(times[u"bare"_s]);
-    const double playerMemory = median(memory[u"player"_s]);
-    const double bareMemory = median(memory[u"bare"_s]);
-    std::printf("Movie set to first frame, median of %d runs each:\n", Rounds);
-    std::printf("  player control  %7.0f ms   peak memory %6.0f MB\n", playerTime, playerMemory);
-    std::printf("  bare Ruffle     %7.0f ms   peak memory %6.0f MB\n", bareTime, bareMemory);
-    std::printf("  ratio (goal <= 1.2): time %.2f, memory %.2f\n", playerTime / bareTime, playerMemory / bareMemory);
+    const Bench::Figures playerTime = Bench::figures(times[u"player"_s]);
+    const Bench::Figures bareTime = Bench::figures(times[u"bare"_s]);
+    const Bench::Figures playerMemory = Bench::figures(memory[u"player"_s]);
+    const Bench::Figures bareMemory = Bench::figures(memory[u"bare"_s]);
+    std::printf("Movie set to first frame, %d runs each, median (min-max):\n", Rounds);
+    std::printf("  player control  %s   peak memory %s\n", Bench::text(playerTime, "ms", 0).c_str(),
+                Bench::text(playerMemory, "MB", 0).c_str());
+    std::printf("  bare Ruffle     %s   peak memory %s\n", Bench::text(bareTime, "ms", 0).c_str(),
+                Bench::text(bareMemory, "MB", 0).c_str());
+    std::printf("  ratio (goal <= 1.2): time %.2f, memory %.2f\n", playerTime.median / bareTime.median,
+                playerMemory.median / bareMemory.median);
     return 0;
 }
 

@@ -38,7 +38,7 @@ int main(int argc, char *argv[])
     auto *button = mainform.findChild<QPushButton *>(u"sButton1"_s);
     auto *results = mainform.findChild<QListWidget *>(u"sListBox3"_s);
     edit->setText(Pattern);
-    const double windowMs = Bench::medianMs([&] {
+    const Bench::Figures windowMs = Bench::timeMs([&] {
         button->click();
         // Include the repaint the family waits for.
         QCoreApplication::processEvents();
@@ -47,7 +47,7 @@ int main(int argc, char *argv[])
 
     QSqlDatabase db = Bench::plainConnection(settings);
     qsizetype fetched = 0;
-    const double plainMs = Bench::medianMs([&] {
+    const Bench::Figures plainMs = Bench::timeMs([&] {
         QSqlQuery plain(db);
         plain.setForwardOnly(true);
         plain.prepare(u"SELECT `title` FROM`morrowick_ecms_game` where    title  like ?"_s);
@@ -63,9 +63,10 @@ int main(int argc, char *argv[])
     if (listed != fetched)
         Bench::fail(u"row counts differ: %1 listed, %2 fetched"_s.arg(listed).arg(fetched));
 
-    std::printf("TitlesLike \"%s\", %d rows, median of %d runs:\n", qPrintable(Pattern), listed, Bench::Runs);
-    std::printf("  search button to filled list     %8.2f ms\n", windowMs);
-    std::printf("  plain QSqlQuery next() loop      %8.2f ms\n", plainMs);
-    std::printf("  search / plain loop              %8.2f (goal <= 1.3)\n", windowMs / plainMs);
+    std::printf("TitlesLike \"%s\", %d rows, %d runs each, median (min-max):\n", qPrintable(Pattern), listed,
+                Bench::Runs);
+    std::printf("  search button to filled list     %s\n", Bench::text(windowMs, "ms").c_str());
+    std::printf("  plain QSqlQuery next() loop      %s\n", Bench::text(plainMs, "ms").c_str());
+    std::printf("  search / plain loop              %8.2f (goal <= 1.3)\n", windowMs.median / plainMs.median);
     return 0;
 }
