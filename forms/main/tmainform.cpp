@@ -174,7 +174,11 @@ bool Tmainform::eventFilter(QObject *watched, QEvent *event)
         return false;
 
     const bool onTree = watched == sTreeView1->viewport();
-    if (type == QEvent::MouseButtonDblClick) {
+    if (type == QEvent::MouseButtonPress && onTree) {
+        // An error box opened by the double-click takes the release that
+        // ends it; the next press starts a click either way.
+        m_treeDoubleClicked = false;
+    } else if (type == QEvent::MouseButtonDblClick) {
         if (onTree)
             m_treeDoubleClicked = true;
         listDoubleClicked(watched);

@@ -32,6 +32,7 @@ private Q_SLOTS:
     void playLinks();
     void treeCommands();
     void treeDoubleClickOnNeverClickedCategory();
+    void treeClickAfterFailedDoubleClick();
     void search_data();
     void search();
     void searchEmptyBoxRunsNothing();
@@ -260,6 +261,7 @@ void tst_MainFormCatalogue::playLinks()
     QFETCH(QString, movie);
     FormFixture f(TestDatabase::settings());
     QCOMPARE(f.browser1->simulateNavigation(url), cancelled);
+    QCoreApplication::processEvents();
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(u'\n')));
     QCOMPARE(f.movies.created.size(), title.isEmpty() ? 0 : 1);
     if (!title.isEmpty()) {
@@ -339,6 +341,30 @@ void tst_MainFormCatalogue::treeDoubleClickOnNeverClickedCategory()
     QCOMPARE(f.browser1->calls.size(), 1);
     QVERIFY(f.browser1->calls.first().startsWith(u"Navigate http://site.test/jianggushi/yuyangushi/"_s));
     QCOMPARE(f.find<QListWidget>("sListBox1")->count(), 0);
+}
+
+// The error box of a failed double-click takes the release that ends it; the
+// next click on the tree still fills the category.
+void tst_MainFormCatalogue::treeClickAfterFailedDoubleClick()
+{
+    FormFixture f(TestDatabase::settings());
+    showTree(f);
+    auto *tree = f.find<QTreeWidget>("sTreeView1");
+    QTreeWidgetItem *songs = category(tree, u"中文儿歌"_s);
+    const QPoint pos = tree->visualItemRect(songs).center();
+
+    TestDatabase::stopServer();
+    QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, pos);
+    QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, pos);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, pos);
+    TestDatabase::startServer();
+    // The click's own lookup and the double-click's detail page both failed.
+    QCOMPARE(f.errors.size(), 2);
+    QCOMPARE(songs->childCount(), 0);
+
+    clickNode(tree, songs);
+    QCOMPARE(f.errors.size(), 2);
+    QVERIFY(songs->childCount() > 0);
 }
 
 void tst_MainFormCatalogue::search_data()
