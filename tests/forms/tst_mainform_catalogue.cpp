@@ -30,6 +30,8 @@ private Q_SLOTS:
     void playingSameTitleTwice();
     void playLinks_data();
     void playLinks();
+    void playLinkWithoutRowLeavesTitleBarEmpty_data();
+    void playLinkWithoutRowLeavesTitleBarEmpty();
     void treeCommands();
     void treeDoubleClickOnNeverClickedCategory();
     void treeClickAfterFailedDoubleClick();
@@ -269,6 +271,41 @@ void tst_MainFormCatalogue::playLinks()
         QCOMPARE(f.movies.created.first()->calls.first(), u"Movie "_s + movie);
         QCOMPARE(texts(f.find<QListWidget>("sListBox1")), QStringList{title});
     }
+}
+
+void tst_MainFormCatalogue::playLinkWithoutRowLeavesTitleBarEmpty_data()
+{
+    QTest::addColumn<bool>("shownBefore");
+
+    QTest::newRow("player shown before") << true;
+    QTest::newRow("player shown afterwards") << false;
+}
+
+// The caption becomes empty. Qt's platform windows show the application name
+// for an empty title, so the window must hand over one that is blank.
+void tst_MainFormCatalogue::playLinkWithoutRowLeavesTitleBarEmpty()
+{
+    QFETCH(bool, shownBefore);
+    FormFixture f(TestDatabase::settings());
+    if (shownBefore) {
+        QVERIFY(f.browser1->simulateNavigation(u"http://site.test/donghuapian/1234_play.html"_s));
+        QVERIFY(QTest::qWaitForWindowExposed(f.showform));
+    }
+    QVERIFY(f.browser1->simulateNavigation(u"http://site.test/x/999999_play.html"_s));
+    if (!shownBefore) {
+        f.showform->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.showform));
+    }
+    QCOMPARE(f.showform->windowTitle(), QString());
+    const QString title = f.showform->windowHandle()->title();
+    QVERIFY(!title.isEmpty());
+    QCOMPARE(title.trimmed(), QString());
+
+    // A caption again is handed over as it is.
+    f.mainform->getplay(u"喜羊羊与灰太狼"_s);
+    QCOMPARE(f.showform->windowHandle()->title(), u"喜羊羊与灰太狼"_s);
+    QCoreApplication::processEvents();
+    QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(u'\n')));
 }
 
 void tst_MainFormCatalogue::treeCommands()
