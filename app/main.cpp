@@ -89,5 +89,7 @@ int main(int argc, char *argv[])
     showMainWindow(mainform.get());
     const int result = app.exec();
     mainform.reset();
+    // The window hands its browsers over for deferred deletion; the loop has ended.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return result;
 }

@@ -10,6 +10,7 @@
 #include "forms/player/movieaddress.h"
 #include "forms/player/tshowform.h"
 #include "platform/browsercontrol.h"
+#include "platform/enginecallback.h"
 #include "platform/moviecontrol.h"
 
 #include <QAbstractButton>
@@ -62,8 +63,20 @@ Tmainform::Tmainform(const CatalogueSettings &catalogue, const QString &siteRoot
 
 Tmainform::~Tmainform()
 {
-    delete WebBrowser1;
-    delete WebBrowser3;
+    releaseBrowser(WebBrowser1);
+    releaseBrowser(WebBrowser3);
+}
+
+// A browser may be freed from inside one of its own callbacks (a close that a
+// handler or a shutdown signal started), so it goes once the engine's call has
+// returned; it reports nothing to this window any more.
+void Tmainform::releaseBrowser(BrowserControl *&browser)
+{
+    if (!browser)
+        return;
+    browser->disconnect(this);
+    browser->deleteLater();
+    browser = nullptr;
 }
 
 void Tmainform::attachPlayer(Tshowform *player)
@@ -136,18 +149,15 @@ void Tmainform::connectEvents()
     for (QAbstractScrollArea *view : std::initializer_list<QAbstractScrollArea *>{sTreeView1, sListBox3, m_sListBox4, sListBox1})
         view->viewport()->installEventFilter(this);
 
-    connect(WebBrowser1, &BrowserControl::BeforeNavigate2, this, [this](const QString &url, bool *cancel) {
-        ErrorHandler::run([&] { WebBrowser1BeforeNavigate2(url, cancel); });
-    });
-    connect(WebBrowser1, &BrowserControl::NewWindow2, this, [this](BrowserControl **ppDisp) {
-        ErrorHandler::run([&] { WebBrowser1NewWindow2(ppDisp); });
-    });
-    connect(WebBrowser1, &BrowserControl::CommandStateChange, this, [this](int command, bool enable) {
-        ErrorHandler::run([&] { WebBrowser1CommandStateChange(command, enable); });
-    });
-    connect(WebBrowser3, &BrowserControl::BeforeNavigate2, this, [this](const QString &url, bool *cancel) {
-        ErrorHandler::run([&] { WebBrowser3BeforeNavigate2(url, cancel); });
-    });
+    // The engine calls these from inside its own call: a box opened there
+    // would run a nested loop over a page that may go away meanwhile.
+    const auto engineEvent = [this](auto handler) {
+        return [this, handler](auto... args) { runEngineCallback([&] { (this->*handler)(args...); }); };
+    };
+    connect(WebBrowser1, &BrowserControl::BeforeNavigate2, this, engineEvent(&Tmainform::WebBrowser1BeforeNavigate2));
+    connect(WebBrowser1, &BrowserControl::NewWindow2, this, engineEvent(&Tmainform::WebBrowser1NewWindow2));
+    connect(WebBrowser1, &BrowserControl::CommandStateChange, this, engineEvent(&Tmainform::WebBrowser1CommandStateChange));
+    connect(WebBrowser3, &BrowserControl::BeforeNavigate2, this, engineEvent(&Tmainform::WebBrowser3BeforeNavigate2));
 }
 
 bool Tmainform::eventFilter(QObject *watched, QEvent *event)
@@ -164,7 +174,11 @@ bool Tmainform::eventFilter(QObject *watched, QEvent *event)
         return false;
 
     const bool onTree = watched == sTreeView1->viewport();
-    if (type == QEvent::MouseButtonDblClick) {
+    if (type == QEvent::MouseButtonPress && onTree) {
+        // An error box opened by the double-click takes the release that
+        // ends it; the next press starts a click either way.
+        m_treeDoubleClicked = false;
+    } else if (type == QEvent::MouseButtonDblClick) {
         if (onTree)
             m_treeDoubleClicked = true;
         listDoubleClicked(watched);
@@ -242,10 +256,8 @@ void Tmainform::FormClose()
     HistoryFile::save(HistoryFile::pathBeside(m_historyFolder), entries);
 
     // A close that failed after this point must not free the browsers twice.
-    delete WebBrowser1;
-    WebBrowser1 = nullptr;
-    delete WebBrowser3;
-    WebBrowser3 = nullptr;
+    releaseBrowser(WebBrowser1);
+    releaseBrowser(WebBrowser3);
     UniQuery1.Close();
     UniConnection1.Disconnect();
 }

@@ -117,6 +117,7 @@ private:
     void listDoubleClicked(QObject *viewport);
     QTreeWidgetItem *selectedNode() const;
     void navigateSite(const QString &relative);
+    void releaseBrowser(BrowserControl *&browser);
 
     QString m_siteRoot;
     // The movie address of the latest lookup, made absolute by OpenMovie.

@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -129,6 +130,17 @@ MovieControl *Tshowform::replaceMovieControl()
     m_movie->widget()->raise();
     m_movie->widget()->show();
     return m_movie;
+}
+
+bool Tshowform::event(QEvent *event)
+{
+    const bool result = QWidget::event(event);
+    // The window system puts the application name in place of an empty
+    // title; a blank one keeps the title bar as empty as the caption.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::WindowTitleChange || type == QEvent::WinIdChange) && windowTitle().isEmpty() && windowHandle())
+        windowHandle()->setTitle(QStringLiteral(" "));
+    return result;
 }
 
 void Tshowform::showEvent(QShowEvent *event)

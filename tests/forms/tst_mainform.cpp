@@ -35,6 +35,9 @@ private Q_SLOTS:
     void failingHistoryCallIsShown();
     void popUpsOpenInTheMainBrowser();
     void playLinksWithoutItemNumberAreCancelledQuietly();
+    void failedPlayLinkIsShownAfterTheNavigation();
+    void browsersFreedInTheirOwnCallbackOutliveIt_data();
+    void browsersFreedInTheirOwnCallbackOutliveIt();
     void closeSavesHistoryAndFreesBrowsers();
     void failedCloseKeepsWindowOpenAndRetrySucceeds();
     void showLoadsHistory();
@@ -251,11 +254,57 @@ void tst_MainForm::playLinksWithoutItemNumberAreCancelledQuietly()
     // A play link without a usable number: cancelled, nothing else.
     QVERIFY(f.browser1->simulateNavigation(u"http://site.test/x/abc_play.html"_s));
     QVERIFY(f.browser1->simulateNavigation(u"http://site.test/x/"_s + QString(30, u'7') + u"_play.html"_s));
+    QCoreApplication::processEvents();
     QVERIFY(f.errors.isEmpty());
     QVERIFY(f.movies.created.isEmpty());
-    // A play link with a number asks the catalogue, here unreachable: the box says why.
+}
+
+// A play link with a number asks the catalogue, here unreachable. The box says
+// why, but only once the engine's call has returned, and the navigation stays
+// cancelled.
+void tst_MainForm::failedPlayLinkIsShownAfterTheNavigation()
+{
+    FormFixture f;
+    qsizetype shownDuringCall = -1;
+    connect(f.browser1, &BrowserControl::BeforeNavigate2, f.browser1, [&] { shownDuringCall = f.errors.size(); });
     QVERIFY(f.browser1->simulateNavigation(u"http://site.test/x/1234_play.html"_s));
+    QCOMPARE(shownDuringCall, 0);
+    QVERIFY(f.errors.isEmpty());
+    QCoreApplication::processEvents();
     QCOMPARE(f.errors.size(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.errors.size(), 1);
+    QVERIFY(f.movies.created.isEmpty());
+}
+
+void tst_MainForm::browsersFreedInTheirOwnCallbackOutliveIt_data()
+{
+    QTest::addColumn<bool>("destroyWindow");
+
+    QTest::newRow("window closed") << false;
+    QTest::newRow("window destroyed") << true;
+}
+
+// A close started from inside a navigation callback (a handler, a shutdown
+// signal) must not free the page whose call is still running.
+void tst_MainForm::browsersFreedInTheirOwnCallbackOutliveIt()
+{
+    QFETCH(bool, destroyWindow);
+    FormFixture f;
+    f.mainform->show();
+    bool aliveInCall = false;
+    connect(f.browser1, &BrowserControl::BeforeNavigate2, f.browser1, [&] {
+        if (destroyWindow)
+            f.mainform.reset();
+        else
+            QVERIFY(f.mainform->close());
+        aliveInCall = !f.browser1.isNull() && !f.browser3.isNull();
+    });
+    f.browser1->simulateNavigation(u"http://site.test/a.html"_s);
+    QVERIFY(aliveInCall);
+    QTRY_VERIFY(f.browser1.isNull());
+    QVERIFY(f.browser3.isNull());
+    QVERIFY(f.errors.isEmpty());
 }
 
 void tst_MainForm::closeSavesHistoryAndFreesBrowsers()
@@ -264,7 +313,7 @@ void tst_MainForm::closeSavesHistoryAndFreesBrowsers()
     f.mainform->show();
     QVERIFY(f.mainform->close());
     QVERIFY(!f.mainform->isVisible());
-    QVERIFY(f.browser1.isNull());
+    QTRY_VERIFY(f.browser1.isNull());
     QVERIFY(f.browser3.isNull());
     QFile history(f.folder.filePath(u"listview.dat"_s));
     QVERIFY(history.exists());
@@ -301,7 +350,7 @@ void tst_MainForm::failedCloseKeepsWindowOpenAndRetrySucceeds()
     QVERIFY(QFile::remove(blocked));
     QVERIFY(QDir().mkpath(blocked));
     QVERIFY(f.mainform->close());
-    QVERIFY(f.browser1.isNull());
+    QTRY_VERIFY(f.browser1.isNull());
     QFile history(blocked + u"/listview.dat"_s);
     QVERIFY(history.open(QIODevice::ReadOnly));
     QCOMPARE(history.readAll(), QByteArray("\xC1\xBD\xD6\xBB\xC0\xCF\xBB\xA2\r\n"));

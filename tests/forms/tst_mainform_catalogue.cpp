@@ -30,8 +30,11 @@ private Q_SLOTS:
     void playingSameTitleTwice();
     void playLinks_data();
     void playLinks();
+    void playLinkWithoutRowLeavesTitleBarEmpty_data();
+    void playLinkWithoutRowLeavesTitleBarEmpty();
     void treeCommands();
     void treeDoubleClickOnNeverClickedCategory();
+    void treeClickAfterFailedDoubleClick();
     void search_data();
     void search();
     void searchEmptyBoxRunsNothing();
@@ -260,6 +263,7 @@ void tst_MainFormCatalogue::playLinks()
     QFETCH(QString, movie);
     FormFixture f(TestDatabase::settings());
     QCOMPARE(f.browser1->simulateNavigation(url), cancelled);
+    QCoreApplication::processEvents();
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(u'\n')));
     QCOMPARE(f.movies.created.size(), title.isEmpty() ? 0 : 1);
     if (!title.isEmpty()) {
@@ -267,6 +271,41 @@ void tst_MainFormCatalogue::playLinks()
         QCOMPARE(f.movies.created.first()->calls.first(), u"Movie "_s + movie);
         QCOMPARE(texts(f.find<QListWidget>("sListBox1")), QStringList{title});
     }
+}
+
+void tst_MainFormCatalogue::playLinkWithoutRowLeavesTitleBarEmpty_data()
+{
+    QTest::addColumn<bool>("shownBefore");
+
+    QTest::newRow("player shown before") << true;
+    QTest::newRow("player shown afterwards") << false;
+}
+
+// The caption becomes empty. Qt's platform windows show the application name
+// for an empty title, so the window must hand over one that is blank.
+void tst_MainFormCatalogue::playLinkWithoutRowLeavesTitleBarEmpty()
+{
+    QFETCH(bool, shownBefore);
+    FormFixture f(TestDatabase::settings());
+    if (shownBefore) {
+        QVERIFY(f.browser1->simulateNavigation(u"http://site.test/donghuapian/1234_play.html"_s));
+        QVERIFY(QTest::qWaitForWindowExposed(f.showform));
+    }
+    QVERIFY(f.browser1->simulateNavigation(u"http://site.test/x/999999_play.html"_s));
+    if (!shownBefore) {
+        f.showform->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.showform));
+    }
+    QCOMPARE(f.showform->windowTitle(), QString());
+    const QString title = f.showform->windowHandle()->title();
+    QVERIFY(!title.isEmpty());
+    QCOMPARE(title.trimmed(), QString());
+
+    // A caption again is handed over as it is.
+    f.mainform->getplay(u"喜羊羊与灰太狼"_s);
+    QCOMPARE(f.showform->windowHandle()->title(), u"喜羊羊与灰太狼"_s);
+    QCoreApplication::processEvents();
+    QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(u'\n')));
 }
 
 void tst_MainFormCatalogue::treeCommands()
@@ -339,6 +378,30 @@ void tst_MainFormCatalogue::treeDoubleClickOnNeverClickedCategory()
     QCOMPARE(f.browser1->calls.size(), 1);
     QVERIFY(f.browser1->calls.first().startsWith(u"Navigate http://site.test/jianggushi/yuyangushi/"_s));
     QCOMPARE(f.find<QListWidget>("sListBox1")->count(), 0);
+}
+
+// The error box of a failed double-click takes the release that ends it; the
+// next click on the tree still fills the category.
+void tst_MainFormCatalogue::treeClickAfterFailedDoubleClick()
+{
+    FormFixture f(TestDatabase::settings());
+    showTree(f);
+    auto *tree = f.find<QTreeWidget>("sTreeView1");
+    QTreeWidgetItem *songs = category(tree, u"中文儿歌"_s);
+    const QPoint pos = tree->visualItemRect(songs).center();
+
+    TestDatabase::stopServer();
+    QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, pos);
+    QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, pos);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, pos);
+    TestDatabase::startServer();
+    // The click's own lookup and the double-click's detail page both failed.
+    QCOMPARE(f.errors.size(), 2);
+    QCOMPARE(songs->childCount(), 0);
+
+    clickNode(tree, songs);
+    QCOMPARE(f.errors.size(), 2);
+    QVERIFY(songs->childCount() > 0);
 }
 
 void tst_MainFormCatalogue::search_data()

@@ -35,8 +35,8 @@ private Q_SLOTS:
     void popupForwardedToMainBrowser();
     void popupWithoutReceiverIsNotOpened();
     void commandStateFollowsHistory();
-    void historyStepWithoutPageThrows_data();
-    void historyStepWithoutPageThrows();
+    void historyStepWithoutPageIsReported_data();
+    void historyStepWithoutPageIsReported();
     void refreshLoadsAgain();
 
 private:
@@ -275,7 +275,7 @@ void TestWebEngineBrowser::commandStateFollowsHistory()
     QTRY_COMPARE(shownUrl(browser), m_site.url(u"b.html"_s));
 }
 
-void TestWebEngineBrowser::historyStepWithoutPageThrows_data()
+void TestWebEngineBrowser::historyStepWithoutPageIsReported_data()
 {
     QTest::addColumn<bool>("loaded");
     QTest::addColumn<bool>("back");
@@ -286,18 +286,20 @@ void TestWebEngineBrowser::historyStepWithoutPageThrows_data()
     QTest::newRow("forward from the newest page") << true << false;
 }
 
-void TestWebEngineBrowser::historyStepWithoutPageThrows()
+// The step fails, and the box ends its text with one full stop.
+void TestWebEngineBrowser::historyStepWithoutPageIsReported()
 {
     QFETCH(bool, loaded);
     QFETCH(bool, back);
 
+    QStringList shown;
+    ErrorHandler::setPresenter([&](const QString &, const QString &text) { shown << text; });
+    const auto restore = qScopeGuard([] { ErrorHandler::setPresenter({}); });
     WebEngineBrowser browser;
     if (loaded)
         load(browser, u"a.html"_s);
-    if (back)
-        QVERIFY_THROWS_EXCEPTION(Error, browser.GoBack());
-    else
-        QVERIFY_THROWS_EXCEPTION(Error, browser.GoForward());
+    QVERIFY(!ErrorHandler::run([&] { back ? browser.GoBack() : browser.GoForward(); }));
+    QCOMPARE(shown, QStringList{back ? u"无法后退:没有上一个网页."_s : u"无法前进:没有下一个网页."_s});
 }
 
 void TestWebEngineBrowser::refreshLoadsAgain()

@@ -151,7 +151,11 @@ Action play()
 
 Action playLink()
 {
-    return {[](FormFixture &f) { QVERIFY(f.browser1->simulateNavigation(u"http://site.test/tingerge/tongyao/567_play.html"_s)); },
+    return {[](FormFixture &f) {
+                QVERIFY(f.browser1->simulateNavigation(u"http://site.test/tingerge/tongyao/567_play.html"_s));
+                // The box follows once the engine's call has returned.
+                QCoreApplication::processEvents();
+            },
             [](FormFixture &f) { return f.showform->windowTitle() == u"小老鼠上灯台"_s && !f.movies.created.isEmpty(); }};
 }
 

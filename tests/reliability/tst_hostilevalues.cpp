@@ -304,6 +304,7 @@ void tst_HostileValues::playLinks()
     FormFixture f(TestDatabase::settings());
     const int before = TestDatabase::executedStatements();
     QCOMPARE(f.browser1->simulateNavigation(url), cancelled);
+    QCoreApplication::processEvents();
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(u'\n')));
     QCOMPARE(TestDatabase::executedStatements() - before, statements);
     QCOMPARE(f.movies.created.size(), played.isEmpty() ? 0 : 1);
@@ -343,6 +344,7 @@ void tst_HostileValues::popUpAddresses()
     QVERIFY(f.browser3->simulateNavigation(url));
     QCOMPARE(f.browser1->calls, QStringList{u"Navigate "_s + url});
     QVERIFY(f.browser3->calls.isEmpty());
+    QCoreApplication::processEvents();
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(u'\n')));
     QVERIFY(f.movies.created.isEmpty());
 }
