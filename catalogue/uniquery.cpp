@@ -47,25 +47,38 @@ void UniQuery::Open()
         return;
     if (!m_statement)
         throw CatalogueError(u"No statement to run."_s);
+    // Only a connection kept from an earlier Open can have been dropped while idle (the server
+    // restarted, or closed the link after its wait timeout); a stale link fails at prepare, and
+    // preparing runs nothing, so the statement is made again on a fresh connection and still runs
+    // once. A failure while executing is never retried: 2013 there is also what the read timeout
+    // reports for a statement slower than it, and a second run would double the wait.
+    const bool kept = m_connection.Connected();
     m_connection.Connect();
+    std::optional<QSqlQuery> query;
     try {
-        fetch();
+        query.emplace(prepared());
     } catch (const CatalogueError &error) {
-        if (!connectionLost(error.nativeCode()))
+        if (!kept || !connectionLost(error.nativeCode()))
             throw;
         m_connection.Disconnect();
         m_connection.Connect();
-        fetch();
+        query.emplace(prepared());
     }
+    fetch(*query);
 }
 
-void UniQuery::fetch()
+QSqlQuery UniQuery::prepared() const
 {
     QSqlQuery query(m_connection.database());
     query.setForwardOnly(true);
     if (!query.prepare(m_statement->preparedText()))
         throw CatalogueError::fromSqlError(query.lastError());
     query.addBindValue(m_value);
+    return query;
+}
+
+void UniQuery::fetch(QSqlQuery &query)
+{
     if (!query.exec())
         throw CatalogueError::fromSqlError(query.lastError());
 

@@ -4,6 +4,7 @@
 #include "catalogue/unifield.h"
 
 #include <QList>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -25,8 +26,11 @@ public:
     void setSQL(const Statement &statement, const QString &value);
 
     // Connects when needed, runs the statement, buffers every row and makes the first current.
-    // When the server dropped the connection (it restarted, or the link broke) the connection is
-    // made again and the statement run once more. Throws CatalogueError. Does nothing when open.
+    // When the connection kept from an earlier Open turns out lost before the statement ran (the
+    // server restarted or dropped the idle link), it is made again and the statement prepared
+    // anew; a statement that fails while it runs, a read timeout included, is never sent again.
+    // So a server that stops answering costs at most one read timeout and one connect timeout.
+    // Throws CatalogueError. Does nothing when open.
     void Open();
     bool Active() const { return m_active; }
 
@@ -46,7 +50,8 @@ public:
     void Close();
 
 private:
-    void fetch();
+    QSqlQuery prepared() const;
+    void fetch(QSqlQuery &query);
 
     UniConnection &m_connection;
     std::optional<Statement> m_statement;

@@ -9,7 +9,14 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -119,7 +126,7 @@ QByteArray encodeLines(QStringEncoder &encoder, const QStringList &entries, qsiz
 
 // Qt reports a short write (a disk that fills up part way) without a reason; writing the rest
 // again fails at once and records the system's reason for the message.
-bool writeAll(QSaveFile &file, const QByteArray &bytes)
+bool writeAll(QFileDevice &file, const QByteArray &bytes)
 {
     for (qsizetype done = 0; done < bytes.size();) {
         const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
@@ -128,6 +135,25 @@ bool writeAll(QSaveFile &file, const QByteArray &bytes)
         done += written;
     }
     return true;
+}
+
+bool syncToDisk(QFile &file)
+{
+#ifdef Q_OS_WIN
+    return ::_commit(file.handle()) == 0;
+#else
+    return ::fsync(file.handle()) == 0;
+#endif
+}
+
+// Truncates the file and writes it anew: a failure part way loses the old contents, which is
+// still better than a history that can never be saved at all.
+void saveInPlace(QFile &file, const QString &path, const QByteArray &bytes)
+{
+    if (!writeAll(file, bytes) || !file.flush())
+        throw Error(fileError(QStringLiteral("Cannot write file"), path, file.errorString()));
+    if (!syncToDisk(file))
+        throw Error(fileError(QStringLiteral("Cannot write file"), path, QString::fromLocal8Bit(std::strerror(errno))));
 }
 
 } // namespace
@@ -176,8 +202,21 @@ void save(const QString &path, const QStringList &entries)
 {
     const QByteArray bytes = encode(entries);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !writeAll(file, bytes) || !file.commit())
+    if (file.open(QIODevice::WriteOnly)) {
+        if (!writeAll(file, bytes) || !file.commit())
+            throw Error(fileError(QStringLiteral("Cannot create file"), path, file.errorString()));
+        return;
+    }
+    // The folder refuses the temporary file, as a program folder does where only this file was
+    // made writable. Whether it does is found by trying, since root ignores permission bits.
+    // QSaveFile's own direct-write fallback is not enough: it exists on Unix only and reacts to
+    // EACCES alone, not to EPERM (an immutable folder) or the other ways a folder refuses.
+    if (!QFile::exists(path))
         throw Error(fileError(QStringLiteral("Cannot create file"), path, file.errorString()));
+    QFile existing(path);
+    if (!existing.open(QIODevice::WriteOnly))
+        throw Error(fileError(QStringLiteral("Cannot create file"), path, existing.errorString()));
+    saveInPlace(existing, path, bytes);
 }
 
 QString pathBeside(const QString &executableDir)

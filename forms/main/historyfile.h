@@ -21,8 +21,10 @@ QByteArray encode(const QStringList &entries);
 QStringList load(const QString &path);
 
 // Writes a complete new file beside the old one and only then replaces it,
-// so the old file stays intact when anything fails. Throws Error naming the
-// path and the system's reason.
+// so the old file stays intact when anything fails. Where the folder takes no
+// new file but the file itself is writable, rewrites the file in place and
+// syncs it instead: a failure then may lose the old contents. Throws Error
+// naming the path and the system's reason.
 void save(const QString &path, const QStringList &entries);
 
 // The history file in the executable's folder.

@@ -3,6 +3,7 @@
 #include "catalogue/uniconnection.h"
 #include "support/testdatabase.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTest>
 
@@ -34,15 +35,31 @@ private:
     bool m_stopped = true;
 };
 
-int openError(UniQuery &query)
+int openError(UniQuery &query, const Statement &statement = Statements::ClassIdByName, const QString &value = u"中文儿歌"_s)
 {
     try {
-        CatalogueQuery::open(query, Statements::ClassIdByName, u"中文儿歌"_s);
+        CatalogueQuery::open(query, statement, value);
     } catch (const CatalogueError &error) {
         qInfo("%s (%d)", qPrintable(error.message()), error.nativeCode());
         return error.message().isEmpty() ? -1 : error.nativeCode();
     }
     return 0;
+}
+
+// A copy of the catalogue in which every statement on the items table pauses before it returns:
+// views over the real tables, with an uncorrelated subquery that the server runs once per
+// statement, when it executes (preparing runs nothing).
+CatalogueSettings slowCatalogue(int pauseSeconds)
+{
+    const QString database = u"kelvoro_slow"_s;
+    TestDatabase::runAsAdmin(u"CREATE DATABASE IF NOT EXISTS %1"_s.arg(database));
+    TestDatabase::runAsAdmin(u"CREATE OR REPLACE VIEW %1.morrowick_enewsclass AS SELECT * FROM kelvoro.morrowick_enewsclass"_s.arg(database));
+    TestDatabase::runAsAdmin(u"CREATE OR REPLACE VIEW %1.morrowick_ecms_game AS SELECT * FROM kelvoro.morrowick_ecms_game "
+                             "WHERE (SELECT SLEEP(%2)) = 0"_s.arg(database).arg(pauseSeconds));
+    CatalogueSettings settings = TestDatabase::settings();
+    TestDatabase::runAsAdmin(u"GRANT SELECT ON %1.* TO '%2'@'%'"_s.arg(database, settings.user));
+    settings.database = database;
+    return settings;
 }
 }
 
@@ -59,6 +76,7 @@ private Q_SLOTS:
     void statementRejected();
     void serverAway_data();
     void serverAway();
+    void slowStatement();
 };
 
 void TestCatalogueConnection::connectFails_data()
@@ -148,6 +166,33 @@ void TestCatalogueConnection::serverAway()
     QVERIFY_SQL(CatalogueQuery::open(query, Statements::ClassIdByName, u"中文儿歌"_s));
     QCOMPARE(CatalogueQuery::firstValue(query, u"classid"_s), u"11"_s);
     QVERIFY(connection.Connected());
+}
+
+// A statement slower than the read timeout on a kept connection: one error after one read
+// timeout, the statement sent once (a retry after the timeout froze the window twice as long
+// and ran the statement twice), and the next statement runs on a fresh connection.
+void TestCatalogueConnection::slowStatement()
+{
+    CatalogueSettings settings = slowCatalogue(8);
+    settings.readTimeoutSeconds = 2;
+    UniConnection connection(settings);
+    UniQuery query(connection);
+    QVERIFY_SQL(CatalogueQuery::open(query, Statements::ClassIdByName, u"中文儿歌"_s));
+    query.Close();
+
+    const int before = TestDatabase::executedStatements();
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(openError(query, Statements::TitlesByClass, u"11"_s), 2013);
+    const qint64 ms = timer.elapsed();
+    qInfo("failed after %lld ms", ms);
+    QCOMPARE(TestDatabase::executedStatements() - before, 1);
+    const qint64 timeoutMs = settings.readTimeoutSeconds * 1000;
+    QVERIFY2(ms >= timeoutMs - 100 && ms < 2 * timeoutMs, qPrintable(u"failed after %1 ms"_s.arg(ms)));
+    QVERIFY(!query.Active());
+
+    QVERIFY_SQL(CatalogueQuery::open(query, Statements::ClassIdByName, u"中文儿歌"_s));
+    QCOMPARE(CatalogueQuery::firstValue(query, u"classid"_s), u"11"_s);
 }
 
 QTEST_GUILESS_MAIN(TestCatalogueConnection)

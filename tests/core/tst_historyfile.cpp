@@ -141,6 +141,7 @@ private Q_SLOTS:
     void emptyHistorySavesZeroBytes();
     void loadMissingFile();
     void loadUnreadableFile();
+    void saveIntoReadOnlyFolder_data();
     void saveIntoReadOnlyFolder();
     void saveUnderARegularFile();
     void killedSaveLeavesOldOrNew();
@@ -286,13 +287,24 @@ void tst_HistoryFile::loadUnreadableFile()
     QVERIFY2(message.size() > prefix.size(), "the message gives no reason");
 }
 
+void tst_HistoryFile::saveIntoReadOnlyFolder_data()
+{
+    QTest::addColumn<bool>("fileExists");
+    QTest::newRow("over a writable file: written in place") << true;
+    QTest::newRow("no file yet: cannot create") << false;
+}
+
+// A folder that takes no new file: a writable file in it is rewritten in place, a missing one
+// cannot be created.
 void tst_HistoryFile::saveIntoReadOnlyFolder()
 {
+    QFETCH(bool, fileExists);
+
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(u"listview.dat"_s);
-    HistoryFile::save(path, {u"两只老虎"_s, u"小兔子乖乖"_s});
-    const QByteArray old = readAll(path);
+    if (fileExists)
+        HistoryFile::save(path, {u"两只老虎"_s, u"小兔子乖乖"_s});
 
     const ReadOnlyFolder folder(dir.path());
     const QString writable = folder.stillWritable();
@@ -301,11 +313,17 @@ void tst_HistoryFile::saveIntoReadOnlyFolder()
 
     const QString message = saveError(path, {u"中文儿歌"_s});
 
-    const QString prefix = u"Cannot create file \"%1\". "_s.arg(path);
-    QVERIFY2(message.startsWith(prefix), qPrintable(message));
-    QVERIFY2(message.size() > prefix.size(), "the message gives no reason");
-    QCOMPARE(readAll(path), old);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"listview.dat"_s});
+    if (fileExists) {
+        QVERIFY2(message.isNull(), qPrintable(message));
+        QCOMPARE(readAll(path), HistoryFile::encode({u"中文儿歌"_s}));
+    } else {
+        const QString prefix = u"Cannot create file \"%1\". "_s.arg(path);
+        QVERIFY2(message.startsWith(prefix), qPrintable(message));
+        QVERIFY2(message.size() > prefix.size(), "the message gives no reason");
+        QVERIFY(!QFile::exists(path));
+    }
+    const QStringList left = fileExists ? QStringList{u"listview.dat"_s} : QStringList();
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), left);
 }
 
 void tst_HistoryFile::saveUnderARegularFile()

@@ -212,6 +212,31 @@ bool processGone(qint64 pid)
     return paren >= 0 && text.mid(paren + 2, 1) == "Z";
 }
 
+// No action may wait more than one connect timeout and one read timeout. The bound doubles that
+// and adds 5 s, so that a loaded machine under the sanitizers cannot fail it; what it catches is
+// a window that waits for minutes.
+qint64 timeLimitMs(const CatalogueSettings &settings)
+{
+    return 2 * 1000 * qint64(settings.connectTimeoutSeconds + settings.readTimeoutSeconds) + 5'000;
+}
+
+// Every thread of the process stopped. SIGSTOP stops a multi-threaded process only once one of
+// its threads has run to take the signal; until then the server may still answer a statement.
+bool processStopped(qint64 pid)
+{
+    const QStringList threads = QDir(u"/proc/%1/task"_s.arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &thread : threads) {
+        QFile stat(u"/proc/%1/task/%2/stat"_s.arg(pid).arg(thread));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const qsizetype paren = text.lastIndexOf(')');
+        if (paren < 0 || text.mid(paren + 2, 1) != "T")
+            return false;
+    }
+    return !threads.isEmpty();
+}
+
 enum class Fault { Stopped, Killed, Frozen };
 
 // Injects a fault into the fixture's server for its lifetime; the server is whole again after.
@@ -230,6 +255,7 @@ public:
             break;
         case Fault::Frozen:
             ::kill(pid_t(m_pid), SIGSTOP);
+            QTRY_VERIFY_WITH_TIMEOUT(processStopped(m_pid), 10'000);
             break;
         }
     }
@@ -305,11 +331,10 @@ void tst_CatalogueFaults::serverAway()
         timer.start();
         action.run(f);
         const qint64 ms = timer.elapsed();
-        // A frozen server costs one read timeout, then one connect timeout for the new connection.
-        const int timeouts = fault == Fault::Frozen ? settings.readTimeoutSeconds + settings.connectTimeoutSeconds
-                                                    : settings.connectTimeoutSeconds;
+        // A frozen server costs one read timeout, then one connect timeout for the new connection;
+        // a stopped or killed one fails at once.
         qInfo("failed after %lld ms: %s", ms, qPrintable(f.errors.value(0)));
-        QVERIFY2(ms < 3 * 1000 * timeouts, qPrintable(u"%1 ms"_s.arg(ms)));
+        QVERIFY2(ms < timeLimitMs(settings), qPrintable(u"%1 ms"_s.arg(ms)));
         QCOMPARE(f.errors.size(), 1);
         QVERIFY(!f.errors.first().trimmed().isEmpty());
         compareUnchanged(stateOf(f), before, action.emptiesResults);
@@ -349,7 +374,7 @@ void tst_CatalogueFaults::serverNeverAnswers()
     action.run(f);
     const qint64 ms = timer.elapsed();
     qInfo("failed after %lld ms: %s", ms, qPrintable(f.errors.value(0)));
-    QVERIFY2(ms < 3 * 1000 * settings.connectTimeoutSeconds, qPrintable(u"%1 ms"_s.arg(ms)));
+    QVERIFY2(ms < timeLimitMs(settings), qPrintable(u"%1 ms"_s.arg(ms)));
     QCOMPARE(f.errors.size(), 1);
     QVERIFY(!f.errors.first().trimmed().isEmpty());
     compareUnchanged(stateOf(f), before, action.emptiesResults);

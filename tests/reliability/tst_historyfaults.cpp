@@ -1,6 +1,7 @@
-// The history file under faults, through the main window: a folder that turns read-only, a disk
-// that fills up during the save, and files of hostile bytes. The old file survives every failed
-// save, the window stays open and a later close succeeds; whatever loads saves back unchanged.
+// The history file under faults, through the main window: a folder that turns read-only (a
+// writable file in it is saved in place), a disk that fills up during the save, and files of
+// hostile bytes. The old file survives every failed save, the window stays open and a later
+// close succeeds; whatever loads saves back unchanged.
 #include "forms/formfixture.h"
 
 #include "forms/main/historyfile.h"
@@ -22,6 +23,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -50,10 +52,9 @@ QStringList texts(const QListWidget *list)
     return result;
 }
 
-// Root ignores permission bits but not the immutable flag.
-bool setImmutable(const QString &dir, bool on)
+bool setImmutable(const QString &path, bool on)
 {
-    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
     if (fd < 0)
         return false;
     int flags = 0;
@@ -65,6 +66,28 @@ bool setImmutable(const QString &dir, bool on)
     ::close(fd);
     return done;
 }
+
+// A folder or file under the immutable flag until lifted: root ignores permission bits but not
+// this flag. Lifted at the end at the latest, so the temporary folder can go.
+class Immutable
+{
+public:
+    explicit Immutable(const QString &path) : m_path(path), m_set(setImmutable(path, true)) {}
+    ~Immutable() { lift(); }
+    Immutable(const Immutable &) = delete;
+    Immutable &operator=(const Immutable &) = delete;
+
+    bool isSet() const { return m_set; }
+    void lift()
+    {
+        if (m_set)
+            m_set = !setImmutable(m_path, false);
+    }
+
+private:
+    QString m_path;
+    bool m_set;
+};
 
 // A history too big for the small disks below: about 400 KiB in GBK.
 QStringList bigHistory()
@@ -158,6 +181,7 @@ class tst_HistoryFaults : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void closeIntoReadOnlyFolder_data();
     void closeIntoReadOnlyFolder();
     void closeOnFullDisk_data();
     void closeOnFullDisk();
@@ -167,29 +191,58 @@ private Q_SLOTS:
     void unpairedSurrogates();
 };
 
+void tst_HistoryFaults::closeIntoReadOnlyFolder_data()
+{
+    QTest::addColumn<bool>("fileExists");
+    QTest::addColumn<bool>("fileLocked");
+    QTest::newRow("writable file: saved in place") << true << false;
+    QTest::newRow("no file: cannot create") << false << false;
+    QTest::newRow("locked file: cannot write") << true << true;
+}
+
+// A folder that takes no new file, as a program folder where only listview.dat was made
+// writable: the file is rewritten in place and the close succeeds. Without a writable file the
+// close fails until the folder opens again.
 void tst_HistoryFaults::closeIntoReadOnlyFolder()
 {
+    QFETCH(bool, fileExists);
+    QFETCH(bool, fileLocked);
+
     QTemporaryDir folder;
     const QString path = HistoryFile::pathBeside(folder.path());
-    const QByteArray old = HistoryFile::encode({u"两只老虎"_s, u"小兔子乖乖"_s});
-    QVERIFY(writeAll(path, old));
+    const QStringList oldEntries = fileExists ? QStringList{u"两只老虎"_s, u"小兔子乖乖"_s} : QStringList();
+    const QByteArray old = HistoryFile::encode(oldEntries);
+    if (fileExists)
+        QVERIFY(writeAll(path, old));
 
     FormFixture f(FormFixture::unreachableCatalogue(), folder.path());
     f.mainform->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.mainform.get()));
     auto *history = f.find<QListWidget>("sListBox1");
-    QCOMPARE(history->count(), 2);
+    QCOMPARE(texts(history), oldEntries);
     history->addItem(u"小星星"_s);
 
-    if (!setImmutable(folder.path(), true))
+    std::optional<Immutable> lockedFile;
+    if (fileLocked)
+        lockedFile.emplace(path);
+    Immutable lockedFolder(folder.path());
+    if (!lockedFolder.isSet() || (lockedFile && !lockedFile->isSet()))
         QSKIP("the immutable flag is unavailable on this file system");
-    verifyFailedClose(f, path, old, EPERM);
-    QVERIFY(setImmutable(folder.path(), false));
-    if (QTest::currentTestFailed())
-        return;
+
+    const bool inPlace = fileExists && !fileLocked;
+    if (!inPlace) {
+        verifyFailedClose(f, path, old, EPERM);
+        QCOMPARE(QFile::exists(path), fileExists);
+        if (QTest::currentTestFailed())
+            return;
+        lockedFolder.lift();
+        if (lockedFile)
+            lockedFile->lift();
+    }
 
     QVERIFY(f.mainform->close());
-    QCOMPARE(HistoryFile::load(path), (QStringList{u"两只老虎"_s, u"小兔子乖乖"_s, u"小星星"_s}));
+    QCOMPARE(f.errors.size(), inPlace ? 0 : 1);
+    QCOMPARE(HistoryFile::load(path), oldEntries + QStringList{u"小星星"_s});
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"listview.dat"_s});
 }
 

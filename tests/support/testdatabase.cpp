@@ -113,6 +113,11 @@ int connectionsMade()
     return count;
 }
 
+void runAsAdmin(const QString &sql)
+{
+    withAdminQuery(sql, [](QSqlQuery &) {});
+}
+
 void stopServer()
 {
     runScript(u"stop"_s);

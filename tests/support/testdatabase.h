@@ -18,6 +18,8 @@ int executedStatements();
 QStringList executedStatementTexts();
 // How many connections the catalogue account has opened on the server so far.
 int connectionsMade();
+// Runs one statement as root, for a test that builds a schema of its own on the server.
+void runAsAdmin(const QString &sql);
 // Stops the server and waits until it is gone; clients then fail as with a server that is down.
 void stopServer();
 // Starts the stopped server again on the same port with the same data.
