@@ -24,12 +24,12 @@
     }
 
     // The site sends no CORS headers, so http(s) goes through the
-    // application's proxy, which lives on this page's own scheme.
+    // application's proxy, beside this page under its own token.
     function routed(url) {
         if (url.protocol !== "http:" && url.protocol !== "https:")
             return url;
-        return new URL("/web/" + url.protocol.slice(0, -1) + "/" + url.host + url.pathname + url.search,
-                       location.origin);
+        return new URL("web/" + url.protocol.slice(0, -1) + "/" + url.host + url.pathname + url.search,
+                       location.href);
     }
 
     function responseHeaders(xhr, url) {
@@ -75,6 +75,8 @@
             xhr.onerror = () => {
                 if (isMovie)
                     fail("这个动画无法载入。\n" + address.href);
+                else
+                    console.error("Could not load " + address.href);
                 reject(new TypeError("Failed to fetch " + address.href));
             };
             xhr.send(body);
@@ -87,6 +89,11 @@
         unmuteOverlay: "hidden",
         splashScreen: false,
         contextMenu: "on",
+        // FSCommand and ExternalInterface, the movie's way to talk to the
+        // player, reach the page only with script access. That also lets a
+        // movie run script in this page; the page can still reach nothing but
+        // the site and the movie's own host: the application refuses every
+        // other address, whichever way it is asked for.
         allowScriptAccess: true,
         allowFullscreen: false,
         upgradeToHttps: false,

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 TestSite::TestSite(const QString &rufflePath)
@@ -41,6 +43,29 @@ QStringList TestSite::requests()
     while (m_server.canReadLine())
         m_requests << QString::fromUtf8(m_server.readLine().trimmed());
     return m_requests;
+}
+
+WarningLog::WarningLog()
+{
+    s_warnings.clear();
+    s_previous = qInstallMessageHandler(handle);
+}
+
+WarningLog::~WarningLog()
+{
+    qInstallMessageHandler(s_previous);
+}
+
+bool WarningLog::contains(const QString &text) const
+{
+    return std::any_of(s_warnings.cbegin(), s_warnings.cend(), [&](const QString &w) { return w.contains(text); });
+}
+
+void WarningLog::handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg)
+        s_warnings << message;
+    s_previous(type, context, message);
 }
 
 QByteArray makeSwf(const QStringList &arguments)
