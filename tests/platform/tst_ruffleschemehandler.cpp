@@ -156,12 +156,15 @@ void TestRuffleSchemeHandler::reach()
     if (warns)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"may not reach"_s));
 
+    const qsizetype contacts = m_elsewhere.requests().size();
+    while (m_silent.hasPendingConnections())
+        delete m_silent.nextPendingConnection();
     QElapsedTimer clock;
     clock.start();
     QCOMPARE(request(method, address), answer);
     // Refused at once, not after a timeout.
     QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
-    QVERIFY(m_elsewhere.requests().isEmpty());
+    QCOMPARE(m_elsewhere.requests().size(), contacts);
     QVERIFY(!m_silent.hasPendingConnections());
 }
 
