@@ -32,6 +32,39 @@
                        location.href);
     }
 
+    // Whether a compressed (CWS) movie's stream inflates to less than the
+    // length its header gives.
+    async function cutShort(bytes) {
+        const head = new Uint8Array(bytes, 0, Math.min(bytes.byteLength, 8));
+        if (head.length < 8 || String.fromCharCode(head[0], head[1], head[2]) !== "CWS")
+            return false;
+        const declared = new DataView(bytes).getUint32(4, true);
+        const reader = new Blob([new Uint8Array(bytes, 8)]).stream()
+            .pipeThrough(new DecompressionStream("deflate")).getReader();
+        let length = 8;
+        try {
+            for (let part = await reader.read(); !part.done; part = await reader.read())
+                length += part.value.length;
+        } catch (error) {
+            // A stream cut short ends in an error, after what it had.
+        }
+        return length < declared;
+    }
+
+    // A compressed movie cut short leaves Ruffle waiting for the rest for
+    // ever: its header comes, never a frame, never an error. Once the whole
+    // file is here and a few seconds have passed without the timeline moving
+    // on from its first frame, the movie is not coming.
+    const frameWaitMs = 5000;
+    async function movieDownloaded(bytes) {
+        if (!await cutShort(bytes))
+            return;
+        setTimeout(async () => {
+            if (!player || !(await withMenu()).pastFirstFrame)
+                fail("这个动画无法播放。\n" + movie);
+        }, frameWaitMs);
+    }
+
     function responseHeaders(xhr, url) {
         const headers = new Headers();
         for (const line of xhr.getAllResponseHeaders().split(/\r?\n/)) {
@@ -71,6 +104,8 @@
                 // Ruffle takes the movie's own address from the response.
                 Object.defineProperty(response, "url", { value: address.href });
                 resolve(response);
+                if (isMovie)
+                    movieDownloaded(xhr.response);
             };
             xhr.onerror = () => {
                 if (isMovie)
