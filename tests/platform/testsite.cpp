@@ -14,7 +14,10 @@ TestSite::TestSite(const QString &rufflePath)
     if (!rufflePath.isEmpty())
         arguments << u"--ruffle"_s << rufflePath;
     m_server.start(u"python3"_s, arguments);
-    if (m_server.waitForReadyRead(10000))
+    // The port line may arrive in pieces; a piece left behind would read as a request.
+    while (!m_server.canReadLine() && m_server.waitForReadyRead(10000)) {
+    }
+    if (m_server.canReadLine())
         m_port = m_server.readLine().trimmed().toInt();
 }
 
