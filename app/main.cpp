@@ -77,7 +77,7 @@ int main(int argc, char *argv[])
     splash->repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
-    RuffleMovieFactory movies;
+    RuffleMovieFactory movies(QUrl(QLatin1String(BuildConfig::SiteRoot)));
     auto mainform = std::make_unique<Tmainform>(catalogueSettings(), QLatin1String(BuildConfig::SiteRoot),
                                                 new WebEngineBrowser, new WebEngineBrowser,
                                                 QCoreApplication::applicationDirPath());

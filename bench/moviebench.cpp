@@ -88,7 +88,7 @@ int measure(const QString &kind, const QString &site, const QString &rufflePath)
     const QString movieUrl = site + "movie.swf"_L1;
     bool shown = false;
     QElapsedTimer clock;
-    RuffleMovieFactory factory(rufflePath);
+    RuffleMovieFactory factory{QUrl(site), rufflePath};
     std::unique_ptr<MovieControl> movie;
     std::unique_ptr<WebEngineBrowser> bare;
     clock.start();

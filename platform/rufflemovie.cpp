@@ -33,8 +33,9 @@ private:
     RuffleMovie *m_movie;
 };
 
-RuffleMovie::RuffleMovie(QWebEngineProfile *profile, QWidget *parent)
-    : MovieControl(parent), m_view(new QWebEngineView(parent)), m_page(new MoviePage(profile, this))
+RuffleMovie::RuffleMovie(QWebEngineProfile *profile, RuffleSchemeHandler *handler, QWidget *parent)
+    : MovieControl(parent), m_view(new QWebEngineView(parent)), m_page(new MoviePage(profile, this)),
+      m_handler(handler)
 {
     // Transparent until the movie draws, so the player's loading caption shows.
     m_page->setBackgroundColor(Qt::transparent);
@@ -53,6 +54,7 @@ RuffleMovie::~RuffleMovie()
 {
     delete m_view;
     delete m_page;
+    m_handler->closePage(m_pageUrl);
 }
 
 QWidget *RuffleMovie::widget()
@@ -73,7 +75,9 @@ bool RuffleMovie::isMovieWindow(const QObject *target) const
 void RuffleMovie::setMovie(const QString &url)
 {
     m_pageReady = false;
-    m_page->load(RuffleSchemeHandler::playerUrl(url));
+    m_handler->closePage(m_pageUrl);
+    m_pageUrl = m_handler->openPage(url);
+    m_page->load(m_pageUrl);
 }
 
 void RuffleMovie::Play()
@@ -132,8 +136,8 @@ void RuffleMovie::pageMessage(const QString &message)
         Q_EMIT fsCommand(report.value("command"_L1).toString(), report.value("args"_L1).toString());
 }
 
-RuffleMovieFactory::RuffleMovieFactory(const QString &rufflePath)
-    : m_rufflePath(rufflePath.isEmpty() ? QCoreApplication::applicationDirPath() + "/ruffle"_L1 : rufflePath)
+RuffleMovieFactory::RuffleMovieFactory(const QUrl &siteRoot, const QString &rufflePath)
+    : m_siteRoot(siteRoot), m_rufflePath(rufflePath.isEmpty() ? QCoreApplication::applicationDirPath() + "/ruffle"_L1 : rufflePath)
 {
 }
 
@@ -150,8 +154,7 @@ MovieControl *RuffleMovieFactory::create(QWidget *parent)
         m_profile->setHttpAcceptLanguage(u"en-US"_s);
         m_profile->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
         m_profile->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
-        m_handler = new RuffleSchemeHandler(m_rufflePath, m_profile);
-        m_profile->installUrlSchemeHandler(RuffleSchemeHandler::scheme, m_handler);
+        m_handler = new RuffleSchemeHandler(m_rufflePath, m_siteRoot, m_profile);
     }
-    return new RuffleMovie(m_profile, parent);
+    return new RuffleMovie(m_profile, m_handler, parent);
 }

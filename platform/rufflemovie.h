@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QStringList>
+#include <QUrl>
 
 class MoviePage;
 class QWebEngineProfile;
@@ -16,7 +17,7 @@ class RuffleMovie : public MovieControl
     Q_OBJECT
 
 public:
-    RuffleMovie(QWebEngineProfile *profile, QWidget *parent);
+    RuffleMovie(QWebEngineProfile *profile, RuffleSchemeHandler *handler, QWidget *parent);
     ~RuffleMovie() override;
 
     QWidget *widget() override;
@@ -45,6 +46,8 @@ private:
 
     QPointer<QWebEngineView> m_view;
     MoviePage *m_page;
+    RuffleSchemeHandler *m_handler;
+    QUrl m_pageUrl;
     bool m_pageReady = false;
     QStringList m_pending;
 };
@@ -54,14 +57,16 @@ private:
 class RuffleMovieFactory : public MovieControlFactory
 {
 public:
-    // rufflePath: the folder with Ruffle's files; empty means "ruffle" beside
-    // the executable.
-    explicit RuffleMovieFactory(const QString &rufflePath = QString());
+    // siteRoot: the site every movie may load files from, besides its own
+    // host. rufflePath: the folder with Ruffle's files; empty means "ruffle"
+    // beside the executable.
+    explicit RuffleMovieFactory(const QUrl &siteRoot, const QString &rufflePath = QString());
     ~RuffleMovieFactory() override;
 
     MovieControl *create(QWidget *parent) override;
 
 private:
+    QUrl m_siteRoot;
     QString m_rufflePath;
     QWebEngineProfile *m_profile = nullptr;
     RuffleSchemeHandler *m_handler = nullptr;

@@ -24,12 +24,45 @@
     }
 
     // The site sends no CORS headers, so http(s) goes through the
-    // application's proxy, which lives on this page's own scheme.
+    // application's proxy, beside this page under its own token.
     function routed(url) {
         if (url.protocol !== "http:" && url.protocol !== "https:")
             return url;
-        return new URL("/web/" + url.protocol.slice(0, -1) + "/" + url.host + url.pathname + url.search,
-                       location.origin);
+        return new URL("web/" + url.protocol.slice(0, -1) + "/" + url.host + url.pathname + url.search,
+                       location.href);
+    }
+
+    // Whether a compressed (CWS) movie's stream inflates to less than the
+    // length its header gives.
+    async function cutShort(bytes) {
+        const head = new Uint8Array(bytes, 0, Math.min(bytes.byteLength, 8));
+        if (head.length < 8 || String.fromCharCode(head[0], head[1], head[2]) !== "CWS")
+            return false;
+        const declared = new DataView(bytes).getUint32(4, true);
+        const reader = new Blob([new Uint8Array(bytes, 8)]).stream()
+            .pipeThrough(new DecompressionStream("deflate")).getReader();
+        let length = 8;
+        try {
+            for (let part = await reader.read(); !part.done; part = await reader.read())
+                length += part.value.length;
+        } catch (error) {
+            // A stream cut short ends in an error, after what it had.
+        }
+        return length < declared;
+    }
+
+    // A compressed movie cut short leaves Ruffle waiting for the rest for
+    // ever: its header comes, never a frame, never an error. Once the whole
+    // file is here and a few seconds have passed without the timeline moving
+    // on from its first frame, the movie is not coming.
+    const frameWaitMs = 5000;
+    async function movieDownloaded(bytes) {
+        if (!await cutShort(bytes))
+            return;
+        setTimeout(async () => {
+            if (!player || !(await withMenu()).pastFirstFrame)
+                fail("这个动画无法播放。\n" + movie);
+        }, frameWaitMs);
     }
 
     function responseHeaders(xhr, url) {
@@ -71,10 +104,14 @@
                 // Ruffle takes the movie's own address from the response.
                 Object.defineProperty(response, "url", { value: address.href });
                 resolve(response);
+                if (isMovie)
+                    movieDownloaded(xhr.response);
             };
             xhr.onerror = () => {
                 if (isMovie)
                     fail("这个动画无法载入。\n" + address.href);
+                else
+                    console.error("Could not load " + address.href);
                 reject(new TypeError("Failed to fetch " + address.href));
             };
             xhr.send(body);
@@ -87,6 +124,11 @@
         unmuteOverlay: "hidden",
         splashScreen: false,
         contextMenu: "on",
+        // FSCommand and ExternalInterface, the movie's way to talk to the
+        // player, reach the page only with script access. That also lets a
+        // movie run script in this page; the page can still reach nothing but
+        // the site and the movie's own host: the application refuses every
+        // other address, whichever way it is asked for.
         allowScriptAccess: true,
         allowFullscreen: false,
         upgradeToHttps: false,

@@ -46,7 +46,7 @@ private:
     bool framesAdvance();
 
     TestSite m_site{QString::fromUtf8(ZIRRABEE_RUFFLE_DIR)};
-    RuffleMovieFactory m_movies{QString::fromUtf8(ZIRRABEE_RUFFLE_DIR)};
+    RuffleMovieFactory m_movies{QUrl(m_site.url(QString())), QString::fromUtf8(ZIRRABEE_RUFFLE_DIR)};
     std::unique_ptr<Tmainform> m_main;
     Tshowform *m_player = nullptr;
     QStringList m_errors;

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 TestSite::TestSite(const QString &rufflePath)
@@ -12,7 +14,10 @@ TestSite::TestSite(const QString &rufflePath)
     if (!rufflePath.isEmpty())
         arguments << u"--ruffle"_s << rufflePath;
     m_server.start(u"python3"_s, arguments);
-    if (m_server.waitForReadyRead(10000))
+    // The port line may arrive in pieces; a piece left behind would read as a request.
+    while (!m_server.canReadLine() && m_server.waitForReadyRead(10000)) {
+    }
+    if (m_server.canReadLine())
         m_port = m_server.readLine().trimmed().toInt();
 }
 
@@ -41,6 +46,29 @@ QStringList TestSite::requests()
     while (m_server.canReadLine())
         m_requests << QString::fromUtf8(m_server.readLine().trimmed());
     return m_requests;
+}
+
+WarningLog::WarningLog()
+{
+    s_warnings.clear();
+    s_previous = qInstallMessageHandler(handle);
+}
+
+WarningLog::~WarningLog()
+{
+    qInstallMessageHandler(s_previous);
+}
+
+bool WarningLog::contains(const QString &text) const
+{
+    return std::any_of(s_warnings.cbegin(), s_warnings.cend(), [&](const QString &w) { return w.contains(text); });
+}
+
+void WarningLog::handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg)
+        s_warnings << message;
+    s_previous(type, context, message);
 }
 
 QByteArray makeSwf(const QStringList &arguments)

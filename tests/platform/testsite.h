@@ -27,5 +27,23 @@ private:
     QStringList m_requests;
 };
 
+// The warnings logged while it lives; they still reach the previous handler.
+class WarningLog
+{
+public:
+    WarningLog();
+    ~WarningLog();
+    WarningLog(const WarningLog &) = delete;
+    WarningLog &operator=(const WarningLog &) = delete;
+
+    bool contains(const QString &text) const;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message);
+
+    static inline QStringList s_warnings;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
 // A movie from tests/swf/makeswf.py; arguments as on its command line.
 QByteArray makeSwf(const QStringList &arguments);

@@ -23,7 +23,9 @@ private Q_SLOTS:
     void initTestCase();
     void plays_data();
     void plays();
-    void relativeLoadInsideMovie();
+    void loadsInsideMovie_data();
+    void loadsInsideMovie();
+    void movieReachesNoOtherHost();
     void stopPlayHoldsAndPlayResumes();
     void rewindAndStopReturnToFirstFrame();
     void forwardAndBackStepOneFrame();
@@ -45,7 +47,9 @@ private:
     static bool showsColor(QWidget *widget, QRgb color);
 
     TestSite m_site{QString::fromUtf8(ZIRRABEE_RUFFLE_DIR)};
-    RuffleMovieFactory m_factory{QString::fromUtf8(ZIRRABEE_RUFFLE_DIR)};
+    // Neither the site nor a movie's host: no movie may reach it.
+    TestSite m_elsewhere;
+    RuffleMovieFactory m_factory{QUrl(m_site.url(QString())), QString::fromUtf8(ZIRRABEE_RUFFLE_DIR)};
     std::unique_ptr<QWidget> m_window;
 };
 
@@ -56,7 +60,7 @@ constexpr QRgb Red = qRgb(230, 40, 40);
 
 void TestRuffleMovie::initTestCase()
 {
-    QVERIFY(m_site.isRunning());
+    QVERIFY(m_site.isRunning() && m_elsewhere.isRunning());
     const QStringList moving{u"--frames"_s, u"10"_s, u"--fps"_s, u"20"_s, u"--report-frames"_s};
     const QByteArray plain = makeSwf(moving);
     QVERIFY(plain.startsWith("FWS"));
@@ -68,8 +72,13 @@ void TestRuffleMovie::initTestCase()
     m_site.addFile(u"movies/one.swf"_s, makeSwf({u"--frames"_s, u"1"_s, u"--report-frames"_s}));
     m_site.addFile(u"movies/loader.swf"_s,
                    makeSwf({u"--frames"_s, u"1"_s, u"--load"_s, u"sub/child.swf"_s}));
-    m_site.addFile(u"movies/sub/child.swf"_s,
-                   makeSwf(moving + QStringList{u"--report-command"_s, u"child"_s}));
+    const QByteArray child = makeSwf(moving + QStringList{u"--report-command"_s, u"child"_s});
+    m_site.addFile(u"movies/sub/child.swf"_s, child);
+    m_site.addFile(u"movies/site-loader.swf"_s,
+                   makeSwf({u"--frames"_s, u"1"_s, u"--load"_s, m_site.url(u"movies/sub/child.swf"_s)}));
+    m_elsewhere.addFile(u"child.swf"_s, child);
+    m_site.addFile(u"movies/elsewhere-loader.swf"_s,
+                   makeSwf({u"--frames"_s, u"1"_s, u"--load"_s, m_elsewhere.url(u"child.swf"_s)}));
     m_site.addFile(u"movies/text.swf"_s, "<html>not a movie</html>");
 }
 
@@ -138,14 +147,37 @@ void TestRuffleMovie::plays()
     QTRY_VERIFY(showsColor(movie->widget(), Red));
 }
 
-// Inside a movie, relative addresses resolve against the movie's folder.
-void TestRuffleMovie::relativeLoadInsideMovie()
+void TestRuffleMovie::loadsInsideMovie_data()
 {
-    RuffleMovie *movie = open(m_site.url(u"movies/loader.swf"_s));
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("host");
+
+    // Inside a movie, relative addresses resolve against the movie's folder.
+    QTest::newRow("relative") << u"movies/loader.swf"_s << u"127.0.0.1"_s;
+    QTest::newRow("relative, from another host") << u"movies/loader.swf"_s << u"localhost"_s;
+    QTest::newRow("the site, from another host") << u"movies/site-loader.swf"_s << u"localhost"_s;
+}
+
+// A movie loads from the site and from its own host.
+void TestRuffleMovie::loadsInsideMovie()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, host);
+
+    RuffleMovie *movie = open(m_site.url(path, host));
     QSignalSpy reports(movie, &RuffleMovie::fsCommand);
-    QVERIFY(waitForFrames(reports, 2));
-    QCOMPARE(reports.last().at(0).toString(), u"child"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!reports.isEmpty() && reports.last().at(0).toString() == "child"_L1, 20000);
     QVERIFY(m_site.requests().contains(u"GET /movies/sub/child.swf"_s));
+}
+
+void TestRuffleMovie::movieReachesNoOtherHost()
+{
+    WarningLog warnings;
+    RuffleMovie *movie = open(m_site.url(u"movies/elsewhere-loader.swf"_s));
+    QSignalSpy reports(movie, &RuffleMovie::fsCommand);
+    QTRY_VERIFY_WITH_TIMEOUT(warnings.contains(m_elsewhere.url(u"child.swf"_s)), 20000);
+    QVERIFY(m_elsewhere.requests().isEmpty());
+    QVERIFY(reports.isEmpty());
 }
 
 void TestRuffleMovie::stopPlayHoldsAndPlayResumes()
@@ -157,6 +189,7 @@ void TestRuffleMovie::stopPlayHoldsAndPlayResumes()
     movie->StopPlay();
     QVERIFY(becomesQuiet(frames));
 
+    frames.clear();
     movie->Play();
     QVERIFY(waitForFrames(frames, 2));
 }
@@ -272,7 +305,7 @@ void TestRuffleMovie::mouseWindowIsTheView()
 
 void TestRuffleMovie::factoryWithoutRuffleThrows()
 {
-    RuffleMovieFactory factory(u"/nonexistent/ruffle"_s);
+    RuffleMovieFactory factory(QUrl(m_site.url(QString())), u"/nonexistent/ruffle"_s);
     QWidget parent;
     QVERIFY_THROWS_EXCEPTION(Error, factory.create(&parent));
 }

@@ -1,6 +1,7 @@
 // Broken movies in the real player (Ruffle in Qt WebEngine): what each one shows, and that the
 // control keeps taking commands and the next movie plays. Ruffle plays whatever frames a file
-// holds, so a cut or padded movie plays its intact part rather than failing.
+// holds, so a cut or padded movie plays its intact part rather than failing; a compressed one
+// cut short never gets that far, and the player says so.
 #include "platform/platformschemes.h"
 #include "platform/rufflemovie.h"
 #include "platform/testsite.h"
@@ -27,7 +28,7 @@ private:
     RuffleMovie *open(const QString &path);
 
     TestSite m_site{QString::fromUtf8(ZIRRABEE_RUFFLE_DIR)};
-    RuffleMovieFactory m_factory{QString::fromUtf8(ZIRRABEE_RUFFLE_DIR)};
+    RuffleMovieFactory m_factory{QUrl(m_site.url(QString())), QString::fromUtf8(ZIRRABEE_RUFFLE_DIR)};
     std::unique_ptr<QWidget> m_window;
     QByteArray m_good;
 };
@@ -55,6 +56,7 @@ void tst_BrokenMovies::initTestCase()
     m_site.addFile(u"header-only.swf"_s, m_good.left(8));
     m_site.addFile(u"half.swf"_s, m_good.left(m_good.size() / 2));
     m_site.addFile(u"packed-half.swf"_s, packed.left(packed.size() / 2));
+    m_site.addFile(u"packed-all-but-end.swf"_s, packed.chopped(4));
     m_site.addFile(u"packed-garbage.swf"_s, packed.left(8) + QByteArray(4096, '\x5A'));
     m_site.addFile(u"claims-1gib.swf"_s, withLength(m_good, 1u << 30));
     m_site.addFile(u"png.swf"_s, QByteArray::fromHex("89504e470d0a1a0a0000000d49484452"));
@@ -75,30 +77,35 @@ RuffleMovie *tst_BrokenMovies::open(const QString &path)
     return movie;
 }
 
-enum class Outcome { Message, Plays, Blank };
+enum class Outcome { Message, Plays };
 Q_DECLARE_METATYPE(Outcome)
 
 void tst_BrokenMovies::brokenMovie_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<Outcome>("outcome");
+    // The first line of the message, under which the movie's address follows.
+    QTest::addColumn<QString>("says");
 
-    QTest::newRow("missing") << u"missing.swf"_s << Outcome::Message;
-    QTest::newRow("empty file") << u"empty.swf"_s << Outcome::Message;
-    QTest::newRow("header only") << u"header-only.swf"_s << Outcome::Message;
-    QTest::newRow("cut in half") << u"half.swf"_s << Outcome::Plays;
-    // Ruffle waits for the rest of the stream and never reports: the area stays empty.
-    QTest::newRow("compressed, cut in half") << u"packed-half.swf"_s << Outcome::Blank;
-    QTest::newRow("compressed, garbage stream") << u"packed-garbage.swf"_s << Outcome::Message;
-    QTest::newRow("header claims 1 GiB") << u"claims-1gib.swf"_s << Outcome::Plays;
-    QTest::newRow("not a SWF") << u"png.swf"_s << Outcome::Message;
-    QTest::newRow("128 MiB") << u"huge.swf"_s << Outcome::Plays;
+    QTest::newRow("missing") << u"missing.swf"_s << Outcome::Message << u"这个动画无法载入。"_s;
+    QTest::newRow("empty file") << u"empty.swf"_s << Outcome::Message << u"这个动画无法播放。"_s;
+    QTest::newRow("header only") << u"header-only.swf"_s << Outcome::Message << u"这个动画无法播放。"_s;
+    QTest::newRow("cut in half") << u"half.swf"_s << Outcome::Plays << QString();
+    // Ruffle waits for the rest of the stream and never reports; the player gives up on it.
+    QTest::newRow("compressed, cut in half") << u"packed-half.swf"_s << Outcome::Message << u"这个动画无法播放。"_s;
+    // Only the stream's checksum is missing: every frame is there.
+    QTest::newRow("compressed, checksum cut off") << u"packed-all-but-end.swf"_s << Outcome::Plays << QString();
+    QTest::newRow("compressed, garbage stream") << u"packed-garbage.swf"_s << Outcome::Message << u"这个动画无法播放。"_s;
+    QTest::newRow("header claims 1 GiB") << u"claims-1gib.swf"_s << Outcome::Plays << QString();
+    QTest::newRow("not a SWF") << u"png.swf"_s << Outcome::Message << u"这个动画无法播放。"_s;
+    QTest::newRow("128 MiB") << u"huge.swf"_s << Outcome::Plays << QString();
 }
 
 void tst_BrokenMovies::brokenMovie()
 {
     QFETCH(QString, path);
     QFETCH(Outcome, outcome);
+    QFETCH(QString, says);
 
     RuffleMovie *movie = open(path);
     QSignalSpy failed(movie, &RuffleMovie::movieFailed);
@@ -106,16 +113,12 @@ void tst_BrokenMovies::brokenMovie()
     switch (outcome) {
     case Outcome::Message:
         QVERIFY(failed.wait(60'000));
-        QVERIFY(!failed.first().first().toString().trimmed().isEmpty());
-        qInfo("%s", qPrintable(failed.first().first().toString().simplified()));
+        QCOMPARE(failed.first().first().toString().section(u'\n', 0, 0), says);
         break;
     case Outcome::Plays:
         QTRY_VERIFY_WITH_TIMEOUT(!frames.isEmpty(), 60'000);
-        QVERIFY(failed.isEmpty());
-        break;
-    case Outcome::Blank:
-        QVERIFY(!failed.wait(20'000));
-        QVERIFY(frames.isEmpty());
+        // Past the player's wait for a stalled movie.
+        QVERIFY(!failed.wait(8'000));
         break;
     }
     // Commands on a broken movie raise nothing.
