@@ -197,7 +197,8 @@ void tst_RealControls::historyButtonsAfterTwoPages()
     back->click();
     QTRY_COMPARE(shown(), m_site.url(u"a.html"_s));
     QTRY_VERIFY(forward->isEnabled());
-    QVERIFY(back->isEnabled());
+    // The engine reports each button on its own, so the back button's report may come later.
+    QTRY_VERIFY(back->isEnabled());
 }
 
 void tst_RealControls::enterInsideThePageTogglesOnce()
