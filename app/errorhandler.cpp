@@ -1,6 +1,7 @@
 #include "errorhandler.h"
 
-#include "error.h"
+#include "core/error.h"
+#include "core/errorreport.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -67,8 +68,14 @@ void report(std::exception_ptr error)
     presenter()(applicationTitle(), messageText(describe(error)));
 }
 
+void install()
+{
+    ErrorReport::setReporter(report);
+}
+
 void setPresenter(Presenter replacement)
 {
+    install();
     presenter() = replacement ? std::move(replacement) : Presenter(showMessageBox);
 }
 

@@ -5,8 +5,8 @@
 #include <exception>
 #include <functional>
 
-// The one place where errors raised by handlers end up: a modal message box
-// with the application title, an error icon and the error's message.
+// The error policy: every error handed to ErrorReport ends up here, as a modal
+// message box with the application title, an error icon and the error's message.
 namespace ErrorHandler {
 
 // The application title, also the caption of every error message box.
@@ -19,22 +19,12 @@ QString messageText(const QString &message);
 // Shows the error held by the pointer; a SilentAbort shows nothing.
 void report(std::exception_ptr error);
 
+// Makes report() the reporter of ErrorReport, where every layer hands its errors.
+void install();
+
 // Where report() sends its box; tests replace the modal dialog with a recorder.
+// Installs the policy too, so a test needs nothing more.
 using Presenter = std::function<void(const QString &title, const QString &text)>;
 void setPresenter(Presenter presenter);
-
-// Runs a handler; whatever it raises is reported and goes no further.
-// Returns false when the handler raised.
-template<typename Handler>
-bool run(Handler &&handler)
-{
-    try {
-        handler();
-        return true;
-    } catch (...) {
-        report(std::current_exception());
-        return false;
-    }
-}
 
 } // namespace ErrorHandler

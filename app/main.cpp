@@ -3,7 +3,7 @@
 #include "buildconfig.h"
 #include "shutdownsignals.h"
 
-#include "catalogue/cataloguesettings.h"
+#include "catalogue/cataloguelookup.h"
 #include "forms/main/tmainform.h"
 #include "forms/player/tshowform.h"
 #include "forms/splash/tform1.h"
@@ -78,7 +78,8 @@ int main(int argc, char *argv[])
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     RuffleMovieFactory movies(QUrl(QLatin1String(BuildConfig::SiteRoot)));
-    auto mainform = std::make_unique<Tmainform>(catalogueSettings(), QLatin1String(BuildConfig::SiteRoot),
+    auto mainform = std::make_unique<Tmainform>(std::make_unique<CatalogueLookup>(catalogueSettings()),
+                                                QLatin1String(BuildConfig::SiteRoot),
                                                 new WebEngineBrowser, new WebEngineBrowser,
                                                 QCoreApplication::applicationDirPath());
     auto *showform = new Tshowform(movies, mainform.get());

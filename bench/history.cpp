@@ -2,7 +2,7 @@
 // against reading and decoding the same file with a plain loop; each save against encoding
 // the same bytes plainly, writing them with QFile and syncing them to disk.
 
-#include "forms/main/historyfile.h"
+#include "core/historyfile.h"
 #include "benchsupport.h"
 
 #include <QElapsedTimer>

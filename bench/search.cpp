@@ -3,6 +3,7 @@
 // loop fetching the same rows, in the same run. Expects the server that
 // bench/run-catalogue starts.
 
+#include "catalogue/cataloguelookup.h"
 #include "doubles/fakebrowser.h"
 #include "forms/main/tmainform.h"
 #include "benchsupport.h"
@@ -32,7 +33,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const CatalogueSettings settings = TestDatabase::settings();
 
-    Tmainform mainform(settings, u"http://site.test/"_s, new FakeBrowser, new FakeBrowser, QString());
+    Tmainform mainform(std::make_unique<CatalogueLookup>(settings), u"http://site.test/"_s, new FakeBrowser, new FakeBrowser, QString());
     mainform.show();
     auto *edit = mainform.findChild<QLineEdit *>(u"sEdit1"_s);
     auto *button = mainform.findChild<QPushButton *>(u"sButton1"_s);

@@ -1,6 +1,6 @@
 #include "rufflemovie.h"
 
-#include "app/error.h"
+#include "core/error.h"
 #include "platform/enginecallback.h"
 #include "platform/ruffleschemehandler.h"
 

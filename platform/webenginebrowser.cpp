@@ -1,6 +1,6 @@
 #include "webenginebrowser.h"
 
-#include "app/error.h"
+#include "core/error.h"
 #include "platform/enginecallback.h"
 
 #include <QAction>

@@ -1,13 +1,12 @@
 #include "tmainform.h"
 
-#include "app/errorhandler.h"
-#include "catalogue/cataloguequery.h"
-#include "catalogue/statements.h"
-#include "forms/main/historyfile.h"
-#include "forms/main/playlink.h"
-#include "forms/main/sitepages.h"
+#include "catalogue/titlelookup.h"
+#include "core/errorreport.h"
+#include "core/historyfile.h"
+#include "core/movieaddress.h"
+#include "core/playlink.h"
+#include "core/sitepages.h"
 #include "forms/main/titlelist.h"
-#include "forms/player/movieaddress.h"
 #include "forms/player/tshowform.h"
 #include "platform/browsercontrol.h"
 #include "platform/enginecallback.h"
@@ -39,26 +38,21 @@ public:
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
 
-const QString classidField = QStringLiteral("classid");
-const QString titleField = QStringLiteral("title");
-const QString flashurlField = QStringLiteral("flashurl");
-
 } // namespace
 
-Tmainform::Tmainform(const CatalogueSettings &catalogue, const QString &siteRoot,
+Tmainform::Tmainform(std::unique_ptr<TitleLookup> lookup, const QString &siteRoot,
                      BrowserControl *webBrowser1, BrowserControl *webBrowser3,
                      const QString &historyFolder, QWidget *parent)
     : QWidget(parent)
     , m_siteRoot(siteRoot)
     , m_historyFolder(historyFolder)
-    , UniConnection1(catalogue)
-    , UniQuery1(UniConnection1)
+    , m_lookup(std::move(lookup))
     , WebBrowser1(webBrowser1)
     , WebBrowser3(webBrowser3)
 {
     buildLayout();
     connectEvents();
-    ErrorHandler::run([this] { FormCreate(); });
+    ErrorReport::run([this] { FormCreate(); });
 }
 
 Tmainform::~Tmainform()
@@ -88,7 +82,7 @@ void Tmainform::attachPlayer(Tshowform *player)
 void Tmainform::connectEvents()
 {
     const auto guarded = [this](void (Tmainform::*handler)()) {
-        return [this, handler] { ErrorHandler::run([&] { (this->*handler)(); }); };
+        return [this, handler] { ErrorReport::run([&] { (this->*handler)(); }); };
     };
     const auto click = [&](QAbstractButton *button, void (Tmainform::*handler)()) {
         connect(button, &QAbstractButton::clicked, this, guarded(handler));
@@ -187,14 +181,14 @@ bool Tmainform::eventFilter(QObject *watched, QEvent *event)
         if (m_treeDoubleClicked)
             m_treeDoubleClicked = false;
         else
-            ErrorHandler::run([this] { sTreeView1Click(); });
+            ErrorReport::run([this] { sTreeView1Click(); });
     }
     return false;
 }
 
 void Tmainform::listDoubleClicked(QObject *viewport)
 {
-    ErrorHandler::run([&] {
+    ErrorReport::run([&] {
         if (viewport == sTreeView1->viewport())
             sTreeView1DblClick();
         else if (viewport == sListBox3->viewport())
@@ -216,14 +210,14 @@ void Tmainform::showEvent(QShowEvent *event)
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
-    ErrorHandler::run([this] { FormShow(); });
+    ErrorReport::run([this] { FormShow(); });
 }
 
 void Tmainform::closeEvent(QCloseEvent *event)
 {
     // Stays open unless every close step succeeded.
     event->ignore();
-    if (ErrorHandler::run([this] { FormClose(); })) {
+    if (ErrorReport::run([this] { FormClose(); })) {
         event->accept();
         QCoreApplication::quit();
     }
@@ -258,8 +252,7 @@ void Tmainform::FormClose()
     // A close that failed after this point must not free the browsers twice.
     releaseBrowser(WebBrowser1);
     releaseBrowser(WebBrowser3);
-    UniQuery1.Close();
-    UniConnection1.Disconnect();
+    m_lookup->disconnect();
 }
 
 void Tmainform::sButton2Click()
@@ -339,12 +332,9 @@ void Tmainform::WebBrowser1BeforeNavigate2(const QString &url, bool *cancel)
     if (id.isEmpty())
         return;
     WaitCursor wait;
-    UniQuery1.Close();
-    CatalogueQuery::open(UniQuery1, Statements::MovieById, id);
-    UniQuery1.First();
-    CurrentMovieUrl = UniQuery1.FindField(flashurlField).AsString();
-    const QString title = UniQuery1.FindField(titleField).AsString();
-    OpenMovie(title);
+    const LinkedMovie movie = m_lookup->movieById(id);
+    CurrentMovieUrl = movie.flashurl;
+    OpenMovie(movie.title);
 }
 
 // Detail pages and movies
@@ -352,31 +342,20 @@ void Tmainform::WebBrowser1BeforeNavigate2(const QString &url, bool *cancel)
 void Tmainform::getshow(const QString &strshow)
 {
     WaitCursor wait;
-    CatalogueQuery::open(UniQuery1, Statements::DetailByTitle, strshow);
-    UniQuery1.First();
-    const QString id = UniQuery1.FindField(QStringLiteral("id")).AsString();
-    const QString classid = UniQuery1.FindField(classidField).AsString();
-    UniQuery1.Close();
-
+    const TitleDetail detail = m_lookup->detailOf(strshow);
     m_showform->setWindowTitle(strshow);
-    if (id.isEmpty())
+    if (detail.id.isEmpty())
         return;
-
-    CatalogueQuery::open(UniQuery1, Statements::ClassNameById, classid);
-    const QString classname = CatalogueQuery::firstValue(UniQuery1, QStringLiteral("classname"));
     // A class without a site folder has no page to show.
-    const QString address = SitePages::detailPage(m_siteRoot, classname, id);
+    const QString address = SitePages::detailPage(m_siteRoot, m_lookup->classNameOf(detail.classid), detail.id);
     if (!address.isEmpty())
         WebBrowser1->Navigate(address);
-    UniQuery1.Close();
 }
 
 void Tmainform::getplay(const QString &title)
 {
     WaitCursor wait;
-    // Assigning the statement closes the result an earlier use left open.
-    CatalogueQuery::open(UniQuery1, Statements::FlashUrlByTitle, title);
-    CurrentMovieUrl = UniQuery1.FindField(flashurlField).AsString();
+    CurrentMovieUrl = m_lookup->movieOf(title);
     OpenMovie(title);
 }
 
@@ -393,7 +372,7 @@ void Tmainform::OpenMovie(const QString &title)
     m_showform->show();
     m_showform->raise();
     m_showform->activateWindow();
-    UniQuery1.Close();
+    m_lookup->close();
 }
 
 // Category tree
@@ -416,19 +395,12 @@ void Tmainform::namelist(const QString &classname)
     if (!node || node->childCount() > 0)
         return;
     WaitCursor wait;
-    CatalogueQuery::open(UniQuery1, Statements::ClassIdByName, classname);
-    const QString classid = CatalogueQuery::firstValue(UniQuery1, classidField);
-    if (classid.isEmpty())
-        return;
-    UniQuery1.Close();
-    CatalogueQuery::open(UniQuery1, Statements::TitlesByClass, classid);
-    const QStringList titles = CatalogueQuery::allValues(UniQuery1, titleField);
+    const QStringList titles = m_lookup->titlesOfClass(classname);
     QList<QTreeWidgetItem *> children;
     children.reserve(titles.size());
     for (const QString &title : titles)
         children.append(new QTreeWidgetItem({title}));
     node->addChildren(children);
-    UniQuery1.Close();
 }
 
 void Tmainform::sTreeView1DblClick()
@@ -473,10 +445,8 @@ void Tmainform::sButton1Click()
     }
     sListBox3->clear();
     WaitCursor wait;
-    CatalogueQuery::open(UniQuery1, Statements::TitlesLike, text);
-    sListBox3->addItems(CatalogueQuery::allValues(UniQuery1, titleField));
+    sListBox3->addItems(m_lookup->titlesLike(text));
     sListBox3->show();
-    UniQuery1.Close();
 }
 
 void Tmainform::sEdit1Change()

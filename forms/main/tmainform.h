@@ -1,10 +1,8 @@
 #pragma once
 
-#include "catalogue/cataloguesettings.h"
-#include "catalogue/uniconnection.h"
-#include "catalogue/uniquery.h"
-
 #include <QWidget>
+
+#include <memory>
 
 class BrowserControl;
 class QLabel;
@@ -16,6 +14,7 @@ class QTabWidget;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TitleLookup;
 class Tshowform;
 
 // The main window: the site in the browser on the left, the title lists on
@@ -25,9 +24,9 @@ class Tmainform : public QWidget
     Q_OBJECT
 
 public:
-    // Takes ownership of both browsers: WebBrowser1 shows the site,
-    // WebBrowser3 receives pop-ups and is never seen.
-    Tmainform(const CatalogueSettings &catalogue, const QString &siteRoot,
+    // Takes ownership of the lookup and both browsers: WebBrowser1 shows the
+    // site, WebBrowser3 receives pop-ups and is never seen.
+    Tmainform(std::unique_ptr<TitleLookup> lookup, const QString &siteRoot,
               BrowserControl *webBrowser1, BrowserControl *webBrowser3,
               const QString &historyFolder, QWidget *parent = nullptr);
     ~Tmainform() override;
@@ -124,8 +123,7 @@ private:
     QString CurrentMovieUrl;
     QString m_historyPath;
     QString m_historyFolder;
-    UniConnection UniConnection1;
-    UniQuery UniQuery1;
+    std::unique_ptr<TitleLookup> m_lookup;
     BrowserControl *WebBrowser1 = nullptr;
     BrowserControl *WebBrowser3 = nullptr;
     Tshowform *m_showform = nullptr;

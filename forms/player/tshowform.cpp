@@ -1,6 +1,6 @@
 #include "tshowform.h"
 
-#include "app/errorhandler.h"
+#include "core/errorreport.h"
 #include "forms/main/tmainform.h"
 #include "forms/main/titlelist.h"
 #include "platform/moviecontrol.h"
@@ -38,7 +38,7 @@ Tshowform::Tshowform(MovieControlFactory &movies, Tmainform *mainform)
     setObjectName(QStringLiteral("showform"));
     buildLayout();
     connectEvents();
-    ErrorHandler::run([this] { FormCreate(); });
+    ErrorReport::run([this] { FormCreate(); });
 }
 
 Tshowform::~Tshowform()
@@ -109,7 +109,7 @@ void Tshowform::buildLayout()
 void Tshowform::connectEvents()
 {
     const auto on = [this](QToolButton *button, void (Tshowform::*handler)()) {
-        connect(button, &QToolButton::clicked, this, [this, handler] { ErrorHandler::run([&] { (this->*handler)(); }); });
+        connect(button, &QToolButton::clicked, this, [this, handler] { ErrorReport::run([&] { (this->*handler)(); }); });
     };
     on(sSpeedButton1, &Tshowform::sSpeedButton1Click);
     on(sSpeedButton2, &Tshowform::sSpeedButton2Click);
@@ -156,12 +156,12 @@ void Tshowform::showEvent(QShowEvent *event)
             move(frame.topLeft());
         }
     }
-    ErrorHandler::run([this] { FormShow(); });
+    ErrorReport::run([this] { FormShow(); });
 }
 
 void Tshowform::closeEvent(QCloseEvent *event)
 {
-    ErrorHandler::run([this] { FormClose(); });
+    ErrorReport::run([this] { FormClose(); });
     event->accept();
 }
 
@@ -170,7 +170,7 @@ void Tshowform::keyPressEvent(QKeyEvent *event)
     // Only keys the window receives itself, not those passed up from the movie.
     const QWidget *focus = focusWidget();
     if (!focus || focus == this)
-        ErrorHandler::run([&] { FormKeyDown(event->key()); });
+        ErrorReport::run([&] { FormKeyDown(event->key()); });
     QWidget::keyPressEvent(event);
 }
 
@@ -203,7 +203,7 @@ bool Tshowform::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
     if (type == QEvent::MouseButtonDblClick || type == QEvent::KeyPress)
-        ErrorHandler::run([&] { ApplicationEvents1ActionExecute(watched, event); });
+        ErrorReport::run([&] { ApplicationEvents1ActionExecute(watched, event); });
     return false;
 }
 

@@ -3,8 +3,8 @@
 
 #include "bighistory.h"
 
-#include "app/error.h"
-#include "forms/main/historyfile.h"
+#include "core/error.h"
+#include "core/historyfile.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "bighistory.h"
 
-#include "app/error.h"
-#include "forms/main/historyfile.h"
+#include "core/error.h"
+#include "core/historyfile.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // The address rules of the windows: detail pages, play links and movie addresses.
-#include "forms/main/playlink.h"
-#include "forms/main/sitepages.h"
-#include "forms/player/movieaddress.h"
+#include "core/movieaddress.h"
+#include "core/playlink.h"
+#include "core/sitepages.h"
 
 #include <QTest>
 

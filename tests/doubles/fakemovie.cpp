@@ -1,6 +1,6 @@
 #include "fakemovie.h"
 
-#include "app/error.h"
+#include "core/error.h"
 
 #include <QWidget>
 

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "app/errorhandler.h"
-#include "catalogue/cataloguesettings.h"
+#include "catalogue/cataloguelookup.h"
 #include "doubles/fakebrowser.h"
 #include "doubles/fakemovie.h"
+#include "doubles/faketitlelookup.h"
 #include "forms/main/tmainform.h"
 #include "forms/player/tshowform.h"
 
@@ -14,37 +15,23 @@
 #include <memory>
 
 // Both windows built as start-up builds them, on test doubles of the browser
-// and the movie control; error boxes are recorded instead of shown.
+// and the movie control; error boxes are recorded instead of shown. The
+// catalogue is the fake title lookup unless a test names a real server.
 struct FormFixture
 {
-    explicit FormFixture(const CatalogueSettings &catalogue = unreachableCatalogue(),
-                         const QString &historyFolder = QString())
-        : browser1(new FakeBrowser)
-        , browser3(new FakeBrowser)
+    explicit FormFixture(const QString &historyFolder = QString())
+        : FormFixture(std::make_unique<FakeTitleLookup>(), historyFolder)
     {
-        ErrorHandler::setPresenter([this](const QString &title, const QString &text) {
-            errorTitles.append(title);
-            errors.append(text);
-        });
-        mainform = std::make_unique<Tmainform>(catalogue, siteRoot(), browser1.data(), browser3.data(),
-                                               historyFolder.isEmpty() ? folder.path() : historyFolder);
-        showform = new Tshowform(movies, mainform.get());
-        mainform->attachPlayer(showform);
+    }
+
+    explicit FormFixture(const CatalogueSettings &catalogue, const QString &historyFolder = QString())
+        : FormFixture(std::make_unique<CatalogueLookup>(catalogue), historyFolder)
+    {
     }
 
     ~FormFixture() { ErrorHandler::setPresenter({}); }
 
     static QString siteRoot() { return QStringLiteral("http://site.test/"); }
-
-    // A port nothing listens on: every statement fails at once with the driver's message.
-    static CatalogueSettings unreachableCatalogue()
-    {
-        CatalogueSettings settings;
-        settings.host = QStringLiteral("127.0.0.1");
-        settings.port = 1;
-        settings.password = QStringLiteral("none");
-        return settings;
-    }
 
     template<typename W>
     W *find(const char *name) const
@@ -58,6 +45,24 @@ struct FormFixture
     QPointer<FakeBrowser> browser3;
     std::unique_ptr<Tmainform> mainform;
     Tshowform *showform = nullptr;
+    // The window's lookup when it is the fake; null on a real server.
+    FakeTitleLookup *lookup = nullptr;
     QStringList errors;
     QStringList errorTitles;
+
+private:
+    FormFixture(std::unique_ptr<TitleLookup> titles, const QString &historyFolder)
+        : browser1(new FakeBrowser)
+        , browser3(new FakeBrowser)
+        , lookup(dynamic_cast<FakeTitleLookup *>(titles.get()))
+    {
+        ErrorHandler::setPresenter([this](const QString &title, const QString &text) {
+            errorTitles.append(title);
+            errors.append(text);
+        });
+        mainform = std::make_unique<Tmainform>(std::move(titles), siteRoot(), browser1.data(), browser3.data(),
+                                               historyFolder.isEmpty() ? folder.path() : historyFolder);
+        showform = new Tshowform(movies, mainform.get());
+        mainform->attachPlayer(showform);
+    }
 };

@@ -1,7 +1,8 @@
 // The one handler that shows errors raised by event handlers.
 #include "app/application.h"
-#include "app/error.h"
 #include "app/errorhandler.h"
+#include "core/error.h"
+#include "core/errorreport.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -92,7 +93,7 @@ void tst_ErrorHandler::reportsWhatHandlersRaise()
     };
     // An error ends the handler at the step that raised it.
     int steps = 0;
-    const bool ran = ErrorHandler::run([&] {
+    const bool ran = ErrorReport::run([&] {
         ++steps;
         step();
         ++steps;
@@ -111,7 +112,7 @@ void tst_ErrorHandler::eventHandlerErrorsDoNotCrossTheLoop()
     QPushButton button;
     int clicks = 0;
     QObject::connect(&button, &QPushButton::clicked, [&] {
-        ErrorHandler::run([&] {
+        ErrorReport::run([&] {
             ++clicks;
             throw Error(u"数据库无法连接"_s);
         });

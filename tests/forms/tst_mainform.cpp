@@ -259,12 +259,13 @@ void tst_MainForm::playLinksWithoutItemNumberAreCancelledQuietly()
     QVERIFY(f.movies.created.isEmpty());
 }
 
-// A play link with a number asks the catalogue, here unreachable. The box says
+// A play link with a number asks the catalogue, here failing. The box says
 // why, but only once the engine's call has returned, and the navigation stays
 // cancelled.
 void tst_MainForm::failedPlayLinkIsShownAfterTheNavigation()
 {
     FormFixture f;
+    f.lookup->failing = QStringList{u"movieById"_s};
     qsizetype shownDuringCall = -1;
     connect(f.browser1, &BrowserControl::BeforeNavigate2, f.browser1, [&] { shownDuringCall = f.errors.size(); });
     QVERIFY(f.browser1->simulateNavigation(u"http://site.test/x/1234_play.html"_s));
@@ -331,7 +332,7 @@ void tst_MainForm::failedCloseKeepsWindowOpenAndRetrySucceeds()
     QVERIFY(placeholder.open(QIODevice::WriteOnly));
     placeholder.close();
 
-    FormFixture f(FormFixture::unreachableCatalogue(), blocked);
+    FormFixture f(blocked);
     f.mainform->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.mainform.get()));
     f.find<QListWidget>("sListBox1")->addItem(u"两只老虎"_s);
@@ -364,7 +365,7 @@ void tst_MainForm::showLoadsHistory()
     history.write("\xEF\xBB\xBF" "小星星\r\n拔萝卜\r\n");
     history.close();
 
-    FormFixture f(FormFixture::unreachableCatalogue(), folder.path());
+    FormFixture f(folder.path());
     auto *list = f.find<QListWidget>("sListBox1");
     list->addItem(u"旧的"_s);
     f.mainform->show();
@@ -379,7 +380,7 @@ void tst_MainForm::unreadableHistoryIsReportedAndWindowShows()
 {
     QTemporaryDir folder;
     QVERIFY(QDir(folder.path()).mkdir(u"listview.dat"_s));
-    FormFixture f(FormFixture::unreachableCatalogue(), folder.path());
+    FormFixture f(folder.path());
     f.mainform->show();
     QVERIFY(f.mainform->isVisible());
     QCOMPARE(f.errors.size(), 1);

@@ -1,6 +1,6 @@
 // The main window against the real catalogue server, with test doubles of
 // the browser and the movie control: the tree, detail pages, playing, play
-// links, the tree's commands, the search and the playlist stepping.
+// links, the tree's commands and the search.
 #include "formfixture.h"
 #include "support/testdatabase.h"
 
@@ -9,7 +9,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
-#include <QToolButton>
 #include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
@@ -34,14 +33,10 @@ private Q_SLOTS:
     void playLinkWithoutRowLeavesTitleBarEmpty();
     void treeCommands();
     void treeDoubleClickOnNeverClickedCategory();
-    void treeClickAfterFailedDoubleClick();
     void search_data();
     void search();
     void searchEmptyBoxRunsNothing();
     void searchDoubleClickTwice();
-    void playlistStepping_data();
-    void playlistStepping();
-    void playlistDoubleClickAddsHistoryOnlyAfterSuccess();
 
 private:
     static QTreeWidgetItem *category(QTreeWidget *tree, const QString &name)
@@ -380,30 +375,6 @@ void tst_MainFormCatalogue::treeDoubleClickOnNeverClickedCategory()
     QCOMPARE(f.find<QListWidget>("sListBox1")->count(), 0);
 }
 
-// The error box of a failed double-click takes the release that ends it; the
-// next click on the tree still fills the category.
-void tst_MainFormCatalogue::treeClickAfterFailedDoubleClick()
-{
-    FormFixture f(TestDatabase::settings());
-    showTree(f);
-    auto *tree = f.find<QTreeWidget>("sTreeView1");
-    QTreeWidgetItem *songs = category(tree, u"中文儿歌"_s);
-    const QPoint pos = tree->visualItemRect(songs).center();
-
-    TestDatabase::stopServer();
-    QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, pos);
-    QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, pos);
-    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, pos);
-    TestDatabase::startServer();
-    // The click's own lookup and the double-click's detail page both failed.
-    QCOMPARE(f.errors.size(), 2);
-    QCOMPARE(songs->childCount(), 0);
-
-    clickNode(tree, songs);
-    QCOMPARE(f.errors.size(), 2);
-    QVERIFY(songs->childCount() > 0);
-}
-
 void tst_MainFormCatalogue::search_data()
 {
     QTest::addColumn<QString>("text");
@@ -471,66 +442,6 @@ void tst_MainFormCatalogue::searchDoubleClickTwice()
     QCOMPARE(texts(f.find<QListWidget>("sListBox1")), (QStringList{u"小老鼠上灯台"_s, u"小老鼠上灯台"_s}));
     QCOMPARE(f.browser1->calls.count(u"Navigate http://site.test/tingerge/tongyao/567.html"_s), 2);
     QCOMPARE(list->count(), 1);
-}
-
-void tst_MainFormCatalogue::playlistStepping_data()
-{
-    QTest::addColumn<int>("selected");
-    QTest::addColumn<QString>("button");
-    QTest::addColumn<int>("selectedAfter");
-    QTest::addColumn<QString>("played");
-
-    QTest::newRow("previous on the first: none, nothing plays") << 0 << "sSpeedButton1" << -1 << QString();
-    QTest::newRow("previous with none: nothing") << -1 << "sSpeedButton1" << -1 << QString();
-    QTest::newRow("previous from the second") << 1 << "sSpeedButton1" << 0 << u"喜羊羊与灰太狼"_s;
-    QTest::newRow("next with none: the first") << -1 << "sSpeedButton5" << 0 << u"喜羊羊与灰太狼"_s;
-    QTest::newRow("next from the first") << 0 << "sSpeedButton5" << 1 << u"小老鼠上灯台"_s;
-    QTest::newRow("next on the last: nothing") << 1 << "sSpeedButton5" << 1 << QString();
-}
-
-void tst_MainFormCatalogue::playlistStepping()
-{
-    QFETCH(int, selected);
-    QFETCH(QString, button);
-    QFETCH(int, selectedAfter);
-    QFETCH(QString, played);
-    FormFixture f(TestDatabase::settings());
-    auto *playlist = f.find<QListWidget>("sListBox4");
-    playlist->addItems({u"喜羊羊与灰太狼"_s, u"小老鼠上灯台"_s});
-    if (selected >= 0)
-        playlist->setCurrentRow(selected);
-    f.showform->findChild<QToolButton *>(button)->click();
-    QCOMPARE(playlist->currentRow(), selectedAfter);
-    QCOMPARE(f.movies.created.size(), played.isEmpty() ? 0 : 1);
-    if (!played.isEmpty())
-        QCOMPARE(f.showform->windowTitle(), played);
-}
-
-void tst_MainFormCatalogue::playlistDoubleClickAddsHistoryOnlyAfterSuccess()
-{
-    FormFixture f(TestDatabase::settings());
-    f.mainform->show();
-    QVERIFY(QTest::qWaitForWindowExposed(f.mainform.get()));
-    auto *tabs = f.mainform->findChild<QTabWidget *>(u"sPageControl1"_s);
-    tabs->setCurrentIndex(1);
-    auto *playlist = f.find<QListWidget>("sListBox4");
-    auto *history = f.find<QListWidget>("sListBox1");
-    playlist->addItem(u"小老鼠上灯台"_s);
-    const QPoint pos = playlist->visualItemRect(playlist->item(0)).center();
-
-    doubleClick(playlist->viewport(), pos);
-    QCOMPARE(texts(history), QStringList{u"小老鼠上灯台"_s});
-
-    TestDatabase::stopServer();
-    doubleClick(playlist->viewport(), pos);
-    TestDatabase::startServer();
-    QCOMPARE(f.errors.size(), 1);
-    QCOMPARE(history->count(), 1);
-
-    // The show-details button leaves the history alone.
-    f.mainform->findChild<QToolButton *>(u"sSpeedButton3"_s)->click();
-    QCOMPARE(history->count(), 1);
-    QCOMPARE(f.browser1->calls.last(), u"Navigate http://site.test/tingerge/tongyao/567.html"_s);
 }
 
 QTEST_MAIN(tst_MainFormCatalogue)

@@ -2,7 +2,7 @@
 // and the program-wide shortcuts, driven through the window-system path.
 #include "formfixture.h"
 
-#include "app/error.h"
+#include "core/error.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -2,6 +2,7 @@
 // local site and the real catalogue server: browsing, playing, play links,
 // pop-ups and the site's fixed pages end to end inside one process.
 #include "app/errorhandler.h"
+#include "catalogue/cataloguelookup.h"
 #include "forms/main/tmainform.h"
 #include "forms/player/tshowform.h"
 #include "platform/platformschemes.h"
@@ -78,8 +79,9 @@ void tst_RealControls::init()
 {
     m_errors.clear();
     ErrorHandler::setPresenter([this](const QString &, const QString &text) { m_errors.append(text); });
-    m_main = std::make_unique<Tmainform>(TestDatabase::settings(), m_site.url(QString()),
-                                         new WebEngineBrowser, new WebEngineBrowser, QDir::tempPath());
+    m_main = std::make_unique<Tmainform>(std::make_unique<CatalogueLookup>(TestDatabase::settings()),
+                                         m_site.url(QString()), new WebEngineBrowser, new WebEngineBrowser,
+                                         QDir::tempPath());
     m_player = new Tshowform(m_movies, m_main.get());
     m_main->attachPlayer(m_player);
     m_main->show();

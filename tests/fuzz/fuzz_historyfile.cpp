@@ -1,6 +1,6 @@
 // Bytes -> entries -> bytes: whatever a file holds, the entries read from it save to bytes that
 // read back as the same entries, and saving those again gives the same bytes.
-#include "forms/main/historyfile.h"
+#include "core/historyfile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The prefix rule on any stored address: the result is the address itself when it is empty or
 // starts with exactly "http", otherwise the site root followed by the whole address.
-#include "forms/player/movieaddress.h"
+#include "core/movieaddress.h"
 
 #include <cstddef>
 #include <cstdint>

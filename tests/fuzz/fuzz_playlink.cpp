@@ -1,6 +1,6 @@
 // The play-link rule on any address: an id is only ever 1 to 18 ASCII digits that stand right
 // before the first "_play.html", so it always binds as a 64-bit number and never as text.
-#include "forms/main/playlink.h"
+#include "core/playlink.h"
 
 #include <cstddef>
 #include <cstdint>

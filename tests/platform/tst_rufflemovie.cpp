@@ -1,4 +1,4 @@
-#include "app/error.h"
+#include "core/error.h"
 #include "platform/platformschemes.h"
 #include "platform/rufflemovie.h"
 #include "testsite.h"

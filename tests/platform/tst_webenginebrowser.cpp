@@ -1,5 +1,6 @@
-#include "app/error.h"
 #include "app/errorhandler.h"
+#include "core/error.h"
+#include "core/errorreport.h"
 #include "platform/platformschemes.h"
 #include "platform/webenginebrowser.h"
 #include "testsite.h"
@@ -298,7 +299,7 @@ void TestWebEngineBrowser::historyStepWithoutPageIsReported()
     WebEngineBrowser browser;
     if (loaded)
         load(browser, u"a.html"_s);
-    QVERIFY(!ErrorHandler::run([&] { back ? browser.GoBack() : browser.GoForward(); }));
+    QVERIFY(!ErrorReport::run([&] { back ? browser.GoBack() : browser.GoForward(); }));
     QCOMPARE(shown, QStringList{back ? u"无法后退:没有上一个网页."_s : u"无法前进:没有下一个网页."_s});
 }
 

@@ -4,7 +4,7 @@
 // close succeeds; whatever loads saves back unchanged.
 #include "forms/formfixture.h"
 
-#include "forms/main/historyfile.h"
+#include "core/historyfile.h"
 
 #include <QAction>
 #include <QDir>
@@ -215,7 +215,7 @@ void tst_HistoryFaults::closeIntoReadOnlyFolder()
     if (fileExists)
         QVERIFY(writeAll(path, old));
 
-    FormFixture f(FormFixture::unreachableCatalogue(), folder.path());
+    FormFixture f(folder.path());
     f.mainform->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.mainform.get()));
     auto *history = f.find<QListWidget>("sListBox1");
@@ -269,7 +269,7 @@ void tst_HistoryFaults::closeOnFullDisk()
     const QByteArray old = HistoryFile::encode({u"两只老虎"_s});
     QVERIFY(writeAll(path, old));
 
-    FormFixture f(FormFixture::unreachableCatalogue(), folder);
+    FormFixture f(folder);
     f.mainform->show();
     auto *history = f.find<QListWidget>("sListBox1");
     history->addItems(bigHistory());
@@ -329,7 +329,7 @@ void tst_HistoryFaults::hostileFiles()
     QVERIFY(writeAll(path, bytes));
     const QStringList decoded = HistoryFile::decode(bytes);
 
-    FormFixture f(FormFixture::unreachableCatalogue(), folder.path());
+    FormFixture f(folder.path());
     QElapsedTimer timer;
     timer.start();
     f.mainform->show();

@@ -3,7 +3,7 @@
 // nothing; whatever it reports goes to the main browser unchanged; what happens then is the
 // engine's own rule, pinned down per scheme (docs/RELIABILITY.md).
 #include "app/errorhandler.h"
-#include "catalogue/cataloguesettings.h"
+#include "catalogue/cataloguelookup.h"
 #include "doubles/fakemovie.h"
 #include "forms/main/tmainform.h"
 #include "forms/player/tshowform.h"
@@ -95,7 +95,7 @@ void tst_PopupSchemes::popup()
     auto *receiver = new WebEngineBrowser;
     QStringList receiverSaw;
     connect(receiver, &BrowserControl::BeforeNavigate2, this, [&](const QString &url, bool *) { receiverSaw << url; });
-    auto form = std::make_unique<Tmainform>(unreachable, m_site.url(QString()), main, receiver, folder.path());
+    auto form = std::make_unique<Tmainform>(std::make_unique<CatalogueLookup>(unreachable), m_site.url(QString()), main, receiver, folder.path());
     FakeMovieFactory movies;
     form->attachPlayer(new Tshowform(movies, form.get()));
     QStringList mainSaw;

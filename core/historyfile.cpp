@@ -1,6 +1,6 @@
-#include "forms/main/historyfile.h"
+#include "core/historyfile.h"
 
-#include "app/error.h"
+#include "core/error.h"
 
 #include <QDir>
 #include <QFile>
