@@ -2,7 +2,6 @@
 // caption and font.
 #include "tmainform.h"
 
-#include "forms/player/imagelist.h"
 #include "forms/player/tshowform.h"
 #include "platform/browsercontrol.h"
 
@@ -13,36 +12,16 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+using FormSupport::named;
+using FormSupport::panel;
+using FormSupport::tahoma;
+
 namespace {
-
-QFont tahoma(int pixelSize)
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Noto Sans CJK SC")});
-    font.setPixelSize(pixelSize);
-    return font;
-}
-
-template<typename W>
-W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QWidget *panel(QWidget *parent, const char *name)
-{
-    auto *widget = named(new QWidget(parent), name);
-    widget->setAttribute(Qt::WA_StyledBackground);
-    widget->setProperty("skinSection", QStringLiteral("PANEL"));
-    return widget;
-}
 
 QBoxLayout *tight(QBoxLayout *layout, int margin = 0)
 {
@@ -63,25 +42,6 @@ QListWidget *titleList(QWidget *parent, const char *name, int fontPixels)
     return list;
 }
 
-QToolButton *speedButton(QWidget *parent, const char *name, QRect geometry)
-{
-    auto *button = named(new QToolButton(parent), name);
-    button->setGeometry(geometry);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setIconSize(ImageList::drawSize());
-    button->setProperty("skinSection", QStringLiteral("SPEEDBUTTON"));
-    return button;
-}
-
-QPushButton *pushButton(QWidget *parent, const char *name, const QString &caption, QRect geometry)
-{
-    auto *button = named(new QPushButton(caption, parent), name);
-    button->setGeometry(geometry);
-    button->setProperty("skinSection", QStringLiteral("BUTTON"));
-    return button;
-}
-
 } // namespace
 
 QString Tmainform::windowCaption()
@@ -100,8 +60,16 @@ void Tmainform::buildLayout()
     auto *root = tight(new QVBoxLayout(this));
     auto *upper = tight(new QHBoxLayout);
     root->addLayout(upper, 1);
+    buildBrowserArea(upper);
+    buildListPanel(upper);
+    buildBottomBar(root);
+    buildMenus();
+    buildTree();
+}
 
-    // Browser area: takes whatever the list panel and the bottom bar leave.
+// Takes whatever the list panel and the bottom bar leave.
+void Tmainform::buildBrowserArea(QBoxLayout *upper)
+{
     sPanel3 = panel(this, "sPanel3");
     upper->addWidget(sPanel3, 1);
     sPageControl2 = named(new QTabWidget(sPanel3), "sPageControl2");
@@ -110,8 +78,11 @@ void Tmainform::buildLayout()
     sPageControl2->addTab(sTabSheet4, QStringLiteral("浏览"));
     WebBrowser1->widget()->setObjectName(QStringLiteral("WebBrowser1"));
     tight(new QVBoxLayout(sTabSheet4))->addWidget(WebBrowser1->widget());
+}
 
-    // Right-hand list panel, 228 wide whatever the window's size.
+// The right-hand list panel, 228 wide whatever the window's size.
+void Tmainform::buildListPanel(QBoxLayout *upper)
+{
     sPanel1 = panel(this, "sPanel1");
     sPanel1->setFixedWidth(228);
     upper->addWidget(sPanel1);
@@ -133,8 +104,17 @@ void Tmainform::buildLayout()
     sPageControl1->addTab(sTabSheet1, QStringLiteral("在线资源"));
     sPageControl1->addTab(sTabSheet3, QStringLiteral("播放列表"));
     sPageControl1->addTab(sTabSheet2, QStringLiteral("已播列表"));
+    buildOnlineTab();
+    buildPlaylistTab();
 
-    // "在线资源": the search bar above the tree, the results lying over the tree.
+    // "已播列表": the history.
+    sListBox1 = titleList(sTabSheet2, "sListBox1", 16);
+    tight(new QVBoxLayout(sTabSheet2))->addWidget(sListBox1);
+}
+
+// "在线资源": the search bar above the tree, the results lying over the tree.
+void Tmainform::buildOnlineTab()
+{
     auto *onlineLayout = tight(new QVBoxLayout(sTabSheet1));
     sPanel4 = panel(sTabSheet1, "sPanel4");
     sPanel4->setFixedHeight(41);
@@ -143,7 +123,7 @@ void Tmainform::buildLayout()
     sEdit1->setGeometry(8, 8, 146, 21);
     sEdit1->setFont(tahoma(11));
     sEdit1->setProperty("skinSection", QStringLiteral("EDIT"));
-    sButton1 = pushButton(sPanel4, "sButton1", QStringLiteral("查询"), {156, 6, 58, 25});
+    sButton1 = FormSupport::makeButton(sPanel4, FormSupport::ButtonKind::Push, "sButton1", u"查询", {156, 6, 58, 25}, false);
 
     auto *treeArea = new QWidget(sTabSheet1);
     auto *treeLayout = new QGridLayout(treeArea);
@@ -161,25 +141,25 @@ void Tmainform::buildLayout()
     treeLayout->addWidget(sListBox3, 0, 0);
     sListBox3->raise();
     sListBox3->hide();
+}
 
-    // "播放列表": five speed buttons above the playlist.
+// "播放列表": the speed buttons above the playlist.
+void Tmainform::buildPlaylistTab()
+{
     auto *playlistLayout = tight(new QVBoxLayout(sTabSheet3));
     sPanel7 = panel(sTabSheet3, "sPanel7");
     sPanel7->setFixedHeight(41);
     playlistLayout->addWidget(sPanel7);
-    sSpeedButton2 = speedButton(sPanel7, "sSpeedButton2", {16, 6, 30, 29});
-    sSpeedButton5 = speedButton(sPanel7, "sSpeedButton5", {52, 6, 30, 29});
-    sSpeedButton4 = speedButton(sPanel7, "sSpeedButton4", {88, 6, 30, 29});
-    sSpeedButton3 = speedButton(sPanel7, "sSpeedButton3", {124, 6, 30, 29});
-    sSpeedButton6 = speedButton(sPanel7, "sSpeedButton6", {160, 6, 30, 29});
-    m_sListBox4 = titleList(sTabSheet3, "sListBox4", 14);
-    playlistLayout->addWidget(m_sListBox4, 1);
+    FormSupport::buildButtons(this, playlistBar(), sPanel7);
+    sListBox4 = titleList(sTabSheet3, "sListBox4", 14);
+    playlistLayout->addWidget(sListBox4, 1);
+}
 
-    // "已播列表": the history.
-    sListBox1 = titleList(sTabSheet2, "sListBox1", 16);
-    tight(new QVBoxLayout(sTabSheet2))->addWidget(sListBox1);
-
-    // Bottom bar, 38 high whatever the window's size.
+// The bottom bar, 38 high whatever the window's size: the list toggle at the
+// right end, the about button and hint at the left, the browser and site
+// buttons right-aligned beside the toggle.
+void Tmainform::buildBottomBar(QBoxLayout *root)
+{
     sPanel2 = panel(this, "sPanel2");
     sPanel2->setFixedHeight(38);
     root->addWidget(sPanel2);
@@ -193,11 +173,11 @@ void Tmainform::buildLayout()
 
     auto *toggleLayout = tight(new QHBoxLayout(sPanel6));
     toggleLayout->addStretch(1);
-    sButton2 = pushButton(sPanel6, "sButton2", QStringLiteral("关闭列表"), {151, 0, 75, 36});
+    FormSupport::buildButtons(this, bottomBar(), sPanel6);
     sButton2->setFixedSize(75, 36);
     toggleLayout->addWidget(sButton2);
 
-    sSpeedButton1 = speedButton(sPanel5, "sSpeedButton1", {19, 3, 30, 30});
+    FormSupport::buildButtons(this, bottomBar(), sPanel5);
     sLabel3 = named(new QLabel(QStringLiteral("点击网页,也可以直接播放"), sPanel5), "sLabel3");
     sLabel3->setFont(tahoma(11));
     sLabel3->move(410, 11);
@@ -211,72 +191,15 @@ void Tmainform::buildLayout()
     sPanel8 = panel(sPanel5, "sPanel8");
     sPanel8->setFixedSize(278, 36);
     siteLayout->addWidget(sPanel8);
-
-    sButton7 = pushButton(sPanel9, "sButton7", {}, {3, 0, 42, 36});
-    sButton8 = pushButton(sPanel9, "sButton8", {}, {47, 0, 42, 36});
-    sButton9 = pushButton(sPanel9, "sButton9", {}, {90, 0, 42, 36});
-    for (QPushButton *button : {sButton7, sButton8, sButton9})
-        button->setIconSize(ImageList::drawSize());
-
-    sButton11 = pushButton(sPanel8, "sButton11", QStringLiteral("首页"), {3, 0, 42, 36});
-    sButton3 = pushButton(sPanel8, "sButton3", QStringLiteral("最新"), {46, 0, 42, 36});
-    sButton5 = pushButton(sPanel8, "sButton5", QStringLiteral("热门"), {89, 0, 42, 36});
-    sButton6 = pushButton(sPanel8, "sButton6", QStringLiteral("推荐"), {132, 0, 42, 36});
-    sButton10 = named(new QToolButton(sPanel8), "sButton10");
-    sButton10->setText(QStringLiteral("才艺展示"));
-    sButton10->setGeometry(175, 0, 101, 36);
-    sButton10->setPopupMode(QToolButton::MenuButtonPopup);
-    sButton10->setProperty("skinSection", QStringLiteral("BUTTON"));
-
-    buildMenus();
-    buildTree();
+    FormSupport::buildButtons(this, bottomBar(), sPanel9);
+    FormSupport::buildButtons(this, bottomBar(), sPanel8);
 }
 
 void Tmainform::buildMenus()
 {
-    // Separators at either end of a menu, or in a row, are not drawn (QMenu's
-    // collapsible separators), so the items stay exactly as designed.
-    const auto item = [](QMenu *menu, const char *name, const QString &caption) {
-        QAction *action = caption.isEmpty() ? menu->addSeparator() : menu->addAction(caption);
-        action->setObjectName(QLatin1String(name));
-        return action;
-    };
-
-    PopupMenu1 = named(new QMenu(this), "PopupMenu1");
-    item(PopupMenu1, "N1", QStringLiteral("显示详情"));
-    item(PopupMenu1, "N19", {});
-    item(PopupMenu1, "N18", QStringLiteral("直接播放"));
-    item(PopupMenu1, "N4", {});
-    item(PopupMenu1, "N2", QStringLiteral("删除"));
-    item(PopupMenu1, "N3", {});
-    item(PopupMenu1, "N5", QStringLiteral("清空"));
-
-    PopupMenu2 = named(new QMenu(this), "PopupMenu2");
-    item(PopupMenu2, "N6", QStringLiteral("显示详情"));
-    item(PopupMenu2, "N10", {});
-    item(PopupMenu2, "N11", QStringLiteral("直接播放"));
-    item(PopupMenu2, "N7", {});
-    item(PopupMenu2, "N8", QStringLiteral("加入播放列表"));
-    item(PopupMenu2, "N9", {});
-
-    PopupMenu3 = named(new QMenu(this), "PopupMenu3");
-    item(PopupMenu3, "N14", QStringLiteral("显示详情"));
-    item(PopupMenu3, "N13", {});
-    item(PopupMenu3, "N12", QStringLiteral("直接播放"));
-    item(PopupMenu3, "N15", {});
-    item(PopupMenu3, "N16", QStringLiteral("删除"));
-    item(PopupMenu3, "N17", {});
-    item(PopupMenu3, "N20", QStringLiteral("清空"));
-
-    PopupMenu6 = named(new QMenu(this), "PopupMenu6");
-    item(PopupMenu6, "N26", QStringLiteral("舞蹈"));
-    item(PopupMenu6, "N27", QStringLiteral("声乐"));
-    item(PopupMenu6, "N28", QStringLiteral("乐器"));
-    item(PopupMenu6, "N29", QStringLiteral("绘画"));
-    item(PopupMenu6, "N30", QStringLiteral("运动"));
-    sButton10->setMenu(PopupMenu6);
-
-    for (QWidget *list : {static_cast<QWidget *>(sTreeView1), static_cast<QWidget *>(m_sListBox4), static_cast<QWidget *>(sListBox1)})
+    FormSupport::buildMenus(this, menus());
+    static_cast<QToolButton *>(sButton10)->setMenu(PopupMenu6);
+    for (QWidget *list : {static_cast<QWidget *>(sTreeView1), static_cast<QWidget *>(sListBox4), static_cast<QWidget *>(sListBox1)})
         list->setContextMenuPolicy(Qt::CustomContextMenu);
 }
 
@@ -303,10 +226,6 @@ void Tmainform::buildTree()
 void Tmainform::setIcons()
 {
     const ImageList &images = m_showform->sAlphaImageList1();
-    const std::pair<QAbstractButton *, int> pictures[] = {
-        {sSpeedButton2, 17}, {sSpeedButton5, 15}, {sSpeedButton4, 14}, {sSpeedButton3, 16},
-        {sSpeedButton6, 13}, {sSpeedButton1, 12}, {sButton7, 19}, {sButton8, 20}, {sButton9, 18},
-    };
-    for (const auto &[button, index] : pictures)
-        button->setIcon(images.icon(index));
+    FormSupport::setPictures(this, playlistBar(), images);
+    FormSupport::setPictures(this, bottomBar(), images);
 }

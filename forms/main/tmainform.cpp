@@ -6,6 +6,7 @@
 #include "core/movieaddress.h"
 #include "core/playlink.h"
 #include "core/sitepages.h"
+#include "forms/main/playlistbox.h"
 #include "forms/main/titlelist.h"
 #include "forms/player/tshowform.h"
 #include "platform/browsercontrol.h"
@@ -18,11 +19,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMenu>
 #include <QMouseEvent>
-#include <QPushButton>
-#include <QScreen>
-#include <QToolButton>
 #include <QTreeWidget>
 
 namespace {
@@ -76,58 +73,19 @@ void Tmainform::releaseBrowser(BrowserControl *&browser)
 void Tmainform::attachPlayer(Tshowform *player)
 {
     m_showform = player;
+    m_playlist = std::make_unique<PlaylistBox>(sListBox4, [this](const QString &title) { getplay(title); });
+    m_showform->attachPlaylist(m_playlist.get());
     setIcons();
 }
 
 void Tmainform::connectEvents()
 {
-    const auto guarded = [this](void (Tmainform::*handler)()) {
-        return [this, handler] { ErrorReport::run([&] { (this->*handler)(); }); };
-    };
-    const auto click = [&](QAbstractButton *button, void (Tmainform::*handler)()) {
-        connect(button, &QAbstractButton::clicked, this, guarded(handler));
-    };
-    const auto menuItem = [&](QMenu *menu, const char *name, void (Tmainform::*handler)()) {
-        QAction *action = menu->findChild<QAction *>(QLatin1String(name));
-        Q_ASSERT(action);
-        connect(action, &QAction::triggered, this, guarded(handler));
-    };
-
-    click(sButton2, &Tmainform::sButton2Click);
-    click(sButton11, &Tmainform::sButton11Click);
-    click(sButton3, &Tmainform::sButton3Click);
-    click(sButton5, &Tmainform::sButton5Click);
-    click(sButton6, &Tmainform::sButton6Click);
-    click(sButton10, &Tmainform::sButton10Click);
-    click(sSpeedButton1, &Tmainform::sSpeedButton1Click);
-    click(sButton7, &Tmainform::sButton7Click);
-    click(sButton8, &Tmainform::sButton8Click);
-    click(sButton9, &Tmainform::sButton9Click);
-    click(sButton1, &Tmainform::sButton1Click);
-    click(sSpeedButton2, &Tmainform::sSpeedButton2Click);
-    click(sSpeedButton3, &Tmainform::sSpeedButton3Click);
-    click(sSpeedButton4, &Tmainform::sSpeedButton4Click);
-    click(sSpeedButton5, &Tmainform::sSpeedButton5Click);
-    click(sSpeedButton6, &Tmainform::sSpeedButton6Click);
-
-    menuItem(PopupMenu6, "N26", &Tmainform::N26Click);
-    menuItem(PopupMenu6, "N27", &Tmainform::N27Click);
-    menuItem(PopupMenu6, "N28", &Tmainform::N28Click);
-    menuItem(PopupMenu6, "N29", &Tmainform::N29Click);
-    menuItem(PopupMenu6, "N30", &Tmainform::N30Click);
-    menuItem(PopupMenu2, "N6", &Tmainform::N6Click);
-    menuItem(PopupMenu2, "N11", &Tmainform::N11Click);
-    menuItem(PopupMenu2, "N8", &Tmainform::N8Click);
-    menuItem(PopupMenu3, "N14", &Tmainform::N14Click);
-    menuItem(PopupMenu3, "N12", &Tmainform::N12Click);
-    menuItem(PopupMenu3, "N16", &Tmainform::N16Click);
-    menuItem(PopupMenu3, "N20", &Tmainform::N20Click);
-    menuItem(PopupMenu1, "N1", &Tmainform::N1Click);
-    menuItem(PopupMenu1, "N18", &Tmainform::N18Click);
-    menuItem(PopupMenu1, "N2", &Tmainform::N2Click);
-    menuItem(PopupMenu1, "N5", &Tmainform::N5Click);
-
-    connect(sEdit1, &QLineEdit::textChanged, this, guarded(&Tmainform::sEdit1Change));
+    using FormSupport::connectGuarded;
+    FormSupport::connectButtons(this, bottomBar());
+    FormSupport::connectButtons(this, playlistBar());
+    FormSupport::connectMenus(this, menus());
+    connectGuarded(sButton1, &QAbstractButton::clicked, this, &Tmainform::sButton1Click);
+    connectGuarded(sEdit1, &QLineEdit::textChanged, this, &Tmainform::sEdit1Change);
 
     const auto popup = [this](QWidget *owner, QMenu *menu) {
         connect(owner, &QWidget::customContextMenuRequested, this, [owner, menu](const QPoint &pos) {
@@ -136,11 +94,11 @@ void Tmainform::connectEvents()
         });
     };
     popup(sTreeView1, PopupMenu2);
-    popup(m_sListBox4, PopupMenu3);
+    popup(sListBox4, PopupMenu3);
     popup(sListBox1, PopupMenu1);
 
     // Clicks, double-clicks and right-clicks reach the lists' viewports.
-    for (QAbstractScrollArea *view : std::initializer_list<QAbstractScrollArea *>{sTreeView1, sListBox3, m_sListBox4, sListBox1})
+    for (QAbstractScrollArea *view : std::initializer_list<QAbstractScrollArea *>{sTreeView1, sListBox3, sListBox4, sListBox1})
         view->viewport()->installEventFilter(this);
 
     // The engine calls these from inside its own call: a box opened there
@@ -193,7 +151,7 @@ void Tmainform::listDoubleClicked(QObject *viewport)
             sTreeView1DblClick();
         else if (viewport == sListBox3->viewport())
             sListBox3DblClick();
-        else if (viewport == m_sListBox4->viewport())
+        else if (viewport == sListBox4->viewport())
             sListBox4DblClick();
         else if (viewport == sListBox1->viewport())
             sListBox1DblClick();
@@ -205,11 +163,8 @@ void Tmainform::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (event->spontaneous() || !m_historyPath.isEmpty())
         return;
-    if (const QScreen *screen = QGuiApplication::primaryScreen(); screen && windowState() == Qt::WindowNoState) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    if (windowState() == Qt::WindowNoState)
+        FormSupport::centreOnScreen(this);
     ErrorReport::run([this] { FormShow(); });
 }
 
@@ -431,7 +386,7 @@ void Tmainform::N8Click()
 {
     QTreeWidgetItem *node = selectedNode();
     if (node && node->childCount() == 0)
-        TitleList::append(m_sListBox4, node->text(0));
+        TitleList::append(sListBox4, node->text(0));
 }
 
 // Search
@@ -468,33 +423,33 @@ void Tmainform::sListBox3DblClick()
 
 void Tmainform::sSpeedButton2Click()
 {
-    const int p = TitleList::selected(m_sListBox4);
+    const int p = TitleList::selected(sListBox4);
     if (p >= 0)
-        getplay(m_sListBox4->item(p)->text());
+        getplay(sListBox4->item(p)->text());
 }
 
 void Tmainform::sSpeedButton3Click()
 {
-    const int p = TitleList::selected(m_sListBox4);
+    const int p = TitleList::selected(sListBox4);
     if (p >= 0)
-        getshow(m_sListBox4->item(p)->text());
+        getshow(sListBox4->item(p)->text());
 }
 
 void Tmainform::sSpeedButton4Click()
 {
-    TitleList::moveUp(m_sListBox4);
+    TitleList::moveUp(sListBox4);
 }
 
 void Tmainform::sSpeedButton5Click()
 {
-    TitleList::moveDown(m_sListBox4);
+    TitleList::moveDown(sListBox4);
 }
 
 void Tmainform::sSpeedButton6Click()
 {
-    const int p = TitleList::selected(m_sListBox4);
-    TitleList::remove(m_sListBox4, p);
-    TitleList::select(m_sListBox4, p);
+    const int p = TitleList::selected(sListBox4);
+    TitleList::remove(sListBox4, p);
+    TitleList::select(sListBox4, p);
 }
 
 void Tmainform::N14Click() { sSpeedButton3Click(); }
@@ -502,21 +457,21 @@ void Tmainform::N12Click() { sSpeedButton2Click(); }
 
 void Tmainform::N16Click()
 {
-    TitleList::remove(m_sListBox4, TitleList::selected(m_sListBox4));
+    TitleList::remove(sListBox4, TitleList::selected(sListBox4));
 }
 
 void Tmainform::N20Click()
 {
-    m_sListBox4->clear();
+    sListBox4->clear();
 }
 
 void Tmainform::sListBox4DblClick()
 {
-    const int p = TitleList::selected(m_sListBox4);
+    const int p = TitleList::selected(sListBox4);
     if (p < 0)
         return;
-    getshow(m_sListBox4->item(p)->text());
-    TitleList::append(sListBox1, m_sListBox4->item(p)->text());
+    getshow(sListBox4->item(p)->text());
+    TitleList::append(sListBox1, sListBox4->item(p)->text());
 }
 
 // History

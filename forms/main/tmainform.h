@@ -1,17 +1,18 @@
 #pragma once
 
+#include "forms/formsupport.h"
+
 #include <QWidget>
 
 #include <memory>
 
 class BrowserControl;
+class PlaylistBox;
+class QBoxLayout;
 class QLabel;
 class QListWidget;
 class QLineEdit;
-class QMenu;
-class QPushButton;
 class QTabWidget;
-class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TitleLookup;
@@ -32,10 +33,9 @@ public:
     ~Tmainform() override;
 
     // The player window is made after this one; its image list gives the
-    // icon buttons their pictures.
+    // icon buttons their pictures, and it steps through this window's playlist.
     void attachPlayer(Tshowform *player);
 
-    QListWidget *sListBox4() const { return m_sListBox4; }
     void getplay(const QString &title);
     void getshow(const QString &strshow);
 
@@ -47,7 +47,19 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    using Button = FormSupport::Button<Tmainform>;
+    using Menu = FormSupport::Menu<Tmainform>;
+    using MenuItem = FormSupport::MenuItem<Tmainform>;
+    static FormSupport::Table<Menu> menus();
+    static FormSupport::Table<Button> bottomBar();
+    static FormSupport::Table<Button> playlistBar();
+
     void buildLayout();
+    void buildBrowserArea(QBoxLayout *upper);
+    void buildListPanel(QBoxLayout *upper);
+    void buildOnlineTab();
+    void buildPlaylistTab();
+    void buildBottomBar(QBoxLayout *root);
     void buildMenus();
     void buildTree();
     void connectEvents();
@@ -127,6 +139,7 @@ private:
     BrowserControl *WebBrowser1 = nullptr;
     BrowserControl *WebBrowser3 = nullptr;
     Tshowform *m_showform = nullptr;
+    std::unique_ptr<PlaylistBox> m_playlist;
     bool m_closed = false;
     bool m_treeDoubleClicked = false;
 
@@ -138,35 +151,24 @@ private:
     QWidget *sTabSheet2 = nullptr;
     QWidget *sPanel4 = nullptr;
     QLineEdit *sEdit1 = nullptr;
-    QPushButton *sButton1 = nullptr;
+    QAbstractButton *sButton1 = nullptr;
     QTreeWidget *sTreeView1 = nullptr;
     QListWidget *sListBox3 = nullptr;
     QWidget *sPanel7 = nullptr;
-    QToolButton *sSpeedButton2 = nullptr;
-    QToolButton *sSpeedButton5 = nullptr;
-    QToolButton *sSpeedButton4 = nullptr;
-    QToolButton *sSpeedButton3 = nullptr;
-    QToolButton *sSpeedButton6 = nullptr;
-    QListWidget *m_sListBox4 = nullptr;
+    QListWidget *sListBox4 = nullptr;
     QListWidget *sListBox1 = nullptr;
 
     // Bottom bar.
     QWidget *sPanel2 = nullptr;
     QWidget *sPanel6 = nullptr;
-    QPushButton *sButton2 = nullptr;
+    QAbstractButton *sButton2 = nullptr;
     QWidget *sPanel5 = nullptr;
-    QToolButton *sSpeedButton1 = nullptr;
     QLabel *sLabel3 = nullptr;
     QWidget *sPanel9 = nullptr;
-    QPushButton *sButton7 = nullptr;
-    QPushButton *sButton8 = nullptr;
-    QPushButton *sButton9 = nullptr;
+    QAbstractButton *sButton7 = nullptr;
+    QAbstractButton *sButton8 = nullptr;
     QWidget *sPanel8 = nullptr;
-    QPushButton *sButton11 = nullptr;
-    QPushButton *sButton3 = nullptr;
-    QPushButton *sButton5 = nullptr;
-    QPushButton *sButton6 = nullptr;
-    QToolButton *sButton10 = nullptr;
+    QAbstractButton *sButton10 = nullptr;
 
     // Browser area.
     QWidget *sPanel3 = nullptr;

@@ -1,8 +1,7 @@
 #include "tshowform.h"
 
 #include "core/errorreport.h"
-#include "forms/main/tmainform.h"
-#include "forms/main/titlelist.h"
+#include "forms/player/playlist.h"
 #include "platform/moviecontrol.h"
 
 #include <QApplication>
@@ -11,29 +10,30 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QPointer>
-#include <QScreen>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
 
-namespace {
+using FormSupport::ButtonKind;
 
-QFont tahoma(int pixelSize)
+FormSupport::Table<Tshowform::Button> Tshowform::transportBar()
 {
-    QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Noto Sans CJK SC")});
-    font.setPixelSize(pixelSize);
-    return font;
+    static const Button buttons[] = {
+        {&Tshowform::sPanel1, ButtonKind::Speed, "sSpeedButton1", nullptr, {56, 6, 35, 35}, 0, &Tshowform::sSpeedButton1Click},
+        {&Tshowform::sPanel1, ButtonKind::Speed, "sSpeedButton2", nullptr, {97, 6, 35, 35}, 1, &Tshowform::sSpeedButton2Click},
+        {&Tshowform::sPanel1, ButtonKind::Speed, "sSpeedButton3", nullptr, {138, 6, 35, 35}, 6, &Tshowform::sSpeedButton3Click, &Tshowform::sSpeedButton3},
+        {&Tshowform::sPanel1, ButtonKind::Speed, "sSpeedButton6", nullptr, {178, 6, 35, 35}, 5, &Tshowform::sSpeedButton6Click},
+        {&Tshowform::sPanel1, ButtonKind::Speed, "sSpeedButton4", nullptr, {219, 6, 35, 35}, 3, &Tshowform::sSpeedButton4Click},
+        {&Tshowform::sPanel1, ButtonKind::Speed, "sSpeedButton5", nullptr, {260, 6, 35, 35}, 4, &Tshowform::sSpeedButton5Click},
+        {&Tshowform::sPanel1, ButtonKind::Speed, "sSpeedButton7", nullptr, {301, 6, 35, 35}, 9, &Tshowform::sSpeedButton7Click, &Tshowform::sSpeedButton7},
+        {&Tshowform::sPanel1, ButtonKind::Speed, "sSpeedButton8", nullptr, {373, 6, 35, 35}, 10, &Tshowform::sSpeedButton8Click},
+    };
+    return buttons;
 }
 
-} // namespace
-
-Tshowform::Tshowform(MovieControlFactory &movies, Tmainform *mainform)
-    : QWidget(mainform, Qt::Window)
+Tshowform::Tshowform(MovieControlFactory &movies, QWidget *parent)
+    : QWidget(parent, Qt::Window)
     , m_movies(movies)
-    , m_mainform(mainform)
 {
     setObjectName(QStringLiteral("showform"));
     buildLayout();
@@ -47,10 +47,16 @@ Tshowform::~Tshowform()
     delete m_movie;
 }
 
+void Tshowform::attachPlaylist(Playlist *playlist)
+{
+    m_playlist = playlist;
+}
+
 void Tshowform::buildLayout()
 {
+    using FormSupport::named;
     setWindowTitle(QStringLiteral("showform"));
-    setFont(tahoma(11));
+    setFont(FormSupport::tahoma(11));
     resize(846, 687);
 
     auto *layout = new QVBoxLayout(this);
@@ -61,64 +67,35 @@ void Tshowform::buildLayout()
     m_movieArea = new QWidget(this);
     m_movieLayout = new QGridLayout(m_movieArea);
     m_movieLayout->setContentsMargins(0, 0, 0, 0);
-    sPanel2 = new QLabel(QStringLiteral("动画正在载入中,请稍候......."), m_movieArea);
-    sPanel2->setObjectName(QStringLiteral("sPanel2"));
+    sPanel2 = named(new QLabel(QStringLiteral("动画正在载入中,请稍候......."), m_movieArea), "sPanel2");
     sPanel2->setAlignment(Qt::AlignCenter);
     m_movieLayout->addWidget(sPanel2, 0, 0);
     layout->addWidget(m_movieArea, 1);
 
-    sPanel7 = new QWidget(this);
-    sPanel7->setObjectName(QStringLiteral("sPanel7"));
+    sPanel7 = named(new QWidget(this), "sPanel7");
     sPanel7->setFixedHeight(47);
     sPanel7->setAttribute(Qt::WA_StyledBackground);
     layout->addWidget(sPanel7);
 
-    sLabel1 = new QLabel(QStringLiteral("按一下回车键可以切换全屏"), sPanel7);
-    sLabel1->setObjectName(QStringLiteral("sLabel1"));
+    sLabel1 = named(new QLabel(QStringLiteral("按一下回车键可以切换全屏"), sPanel7), "sLabel1");
     sLabel1->setGeometry(12, 16, 144, 13);
-    sLabel1->setFont(tahoma(11));
+    sLabel1->setFont(FormSupport::tahoma(11));
 
     auto *barLayout = new QHBoxLayout(sPanel7);
     barLayout->setContentsMargins(0, 0, 0, 0);
     barLayout->addStretch(1);
-    sPanel1 = new QWidget(sPanel7);
-    sPanel1->setObjectName(QStringLiteral("sPanel1"));
+    sPanel1 = named(new QWidget(sPanel7), "sPanel1");
     sPanel1->setFixedSize(417, 47);
     barLayout->addWidget(sPanel1);
 
-    auto makeButton = [this](QToolButton *&button, const char *name, int left, int image) {
-        button = new QToolButton(sPanel1);
-        button->setObjectName(QLatin1String(name));
-        button->setGeometry(left, 6, 35, 35);
-        button->setAutoRaise(true);
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setIconSize(ImageList::drawSize());
-        button->setIcon(m_images.icon(image));
-    };
-    makeButton(sSpeedButton1, "sSpeedButton1", 56, 0);
-    makeButton(sSpeedButton2, "sSpeedButton2", 97, 1);
-    makeButton(sSpeedButton3, "sSpeedButton3", 138, 6);
-    makeButton(sSpeedButton6, "sSpeedButton6", 178, 5);
-    makeButton(sSpeedButton4, "sSpeedButton4", 219, 3);
-    makeButton(sSpeedButton5, "sSpeedButton5", 260, 4);
-    makeButton(sSpeedButton7, "sSpeedButton7", 301, 9);
-    makeButton(sSpeedButton8, "sSpeedButton8", 373, 10);
+    FormSupport::buildButtons(this, transportBar(), sPanel1);
+    FormSupport::setPictures(this, transportBar(), m_images);
     sSpeedButton3->setProperty("imageIndex", m_playImage);
 }
 
 void Tshowform::connectEvents()
 {
-    const auto on = [this](QToolButton *button, void (Tshowform::*handler)()) {
-        connect(button, &QToolButton::clicked, this, [this, handler] { ErrorReport::run([&] { (this->*handler)(); }); });
-    };
-    on(sSpeedButton1, &Tshowform::sSpeedButton1Click);
-    on(sSpeedButton2, &Tshowform::sSpeedButton2Click);
-    on(sSpeedButton3, &Tshowform::sSpeedButton3Click);
-    on(sSpeedButton4, &Tshowform::sSpeedButton4Click);
-    on(sSpeedButton5, &Tshowform::sSpeedButton5Click);
-    on(sSpeedButton6, &Tshowform::sSpeedButton6Click);
-    on(sSpeedButton7, &Tshowform::sSpeedButton7Click);
-    on(sSpeedButton8, &Tshowform::sSpeedButton8Click);
+    FormSupport::connectButtons(this, transportBar());
 }
 
 MovieControl *Tshowform::replaceMovieControl()
@@ -150,11 +127,7 @@ void Tshowform::showEvent(QShowEvent *event)
         return;
     if (!m_shownOnce) {
         m_shownOnce = true;
-        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
+        FormSupport::centreOnScreen(this);
     }
     ErrorReport::run([this] { FormShow(); });
 }
@@ -250,14 +223,15 @@ void Tshowform::ApplicationEvents1ActionExecute(QObject *target, QEvent *event)
 
 void Tshowform::sSpeedButton1Click()
 {
-    QListWidget *playlist = m_mainform->sListBox4();
-    if (playlist->count() > 0) {
-        const int p = TitleList::selected(playlist);
-        TitleList::select(playlist, p > 0 ? p - 1 : -1);
+    if (!m_playlist)
+        return;
+    if (m_playlist->count() > 0) {
+        const int p = m_playlist->selected();
+        m_playlist->select(p > 0 ? p - 1 : -1);
     }
-    const int now = TitleList::selected(playlist);
+    const int now = m_playlist->selected();
     if (now >= 0)
-        m_mainform->getplay(playlist->item(now)->text());
+        m_playlist->play(m_playlist->title(now));
 }
 
 void Tshowform::sSpeedButton2Click()
@@ -287,14 +261,13 @@ void Tshowform::sSpeedButton4Click()
 
 void Tshowform::sSpeedButton5Click()
 {
-    QListWidget *playlist = m_mainform->sListBox4();
-    if (playlist->count() == 0)
+    if (!m_playlist || m_playlist->count() == 0)
         return;
-    const int p = TitleList::selected(playlist);
-    if (p + 1 >= playlist->count())
+    const int p = m_playlist->selected();
+    if (p + 1 >= m_playlist->count())
         return;
-    TitleList::select(playlist, p + 1);
-    m_mainform->getplay(playlist->item(p + 1)->text());
+    m_playlist->select(p + 1);
+    m_playlist->play(m_playlist->title(p + 1));
 }
 
 void Tshowform::sSpeedButton6Click()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/formsupport.h"
 #include "imagelist.h"
 
 #include <QEvent>
@@ -9,10 +10,9 @@
 
 class MovieControl;
 class MovieControlFactory;
+class Playlist;
 class QLabel;
-class QToolButton;
 class QGridLayout;
-class Tmainform;
 
 // The player window: the movie above a bar of transport buttons.
 class Tshowform : public QWidget
@@ -20,8 +20,12 @@ class Tshowform : public QWidget
     Q_OBJECT
 
 public:
-    Tshowform(MovieControlFactory &movies, Tmainform *mainform);
+    // A window of its own that closes with its parent, the main window.
+    Tshowform(MovieControlFactory &movies, QWidget *parent);
     ~Tshowform() override;
+
+    // The previous and next buttons step through this playlist; it outlives the player.
+    void attachPlaylist(Playlist *playlist);
 
     const ImageList &sAlphaImageList1() const { return m_images; }
     MovieControl *ShockwaveFlash1() const { return m_movie; }
@@ -41,6 +45,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    using Button = FormSupport::Button<Tshowform>;
+    static FormSupport::Table<Button> transportBar();
+
     void buildLayout();
     void connectEvents();
 
@@ -76,7 +83,7 @@ private:
     void setPlayImage(int index);
 
     MovieControlFactory &m_movies;
-    Tmainform *m_mainform;
+    Playlist *m_playlist = nullptr;
     ImageList m_images;
     MovieControl *m_movie = nullptr;
 
@@ -86,14 +93,8 @@ private:
     QWidget *sPanel7 = nullptr;
     QLabel *sLabel1 = nullptr;
     QWidget *sPanel1 = nullptr;
-    QToolButton *sSpeedButton1 = nullptr;
-    QToolButton *sSpeedButton2 = nullptr;
-    QToolButton *sSpeedButton3 = nullptr;
-    QToolButton *sSpeedButton4 = nullptr;
-    QToolButton *sSpeedButton5 = nullptr;
-    QToolButton *sSpeedButton6 = nullptr;
-    QToolButton *sSpeedButton7 = nullptr;
-    QToolButton *sSpeedButton8 = nullptr;
+    QAbstractButton *sSpeedButton3 = nullptr;
+    QAbstractButton *sSpeedButton7 = nullptr;
 
     // Program-wide player state: framed or full screen, and the outer
     // bounds saved when full screen was last entered (none before that).

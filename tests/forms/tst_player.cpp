@@ -3,6 +3,7 @@
 #include "formfixture.h"
 
 #include "core/error.h"
+#include "doubles/fakeplaylist.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,8 @@ private Q_SLOTS:
     void layout();
     void showPlaysAndCloseStops();
     void transportButtons();
+    void playlistStepping_data();
+    void playlistStepping();
     void playPauseStateSurvivesReopen();
     void fullScreenToggleAndRestore();
     void enterAnywhereTogglesOncePerPress();
@@ -90,6 +93,43 @@ void tst_Player::transportButtons()
     button(f, "sSpeedButton6")->click();
     QCOMPARE(button(f, "sSpeedButton3")->property("imageIndex").toInt(), 2);
     QCOMPARE(movie(f)->calls, (QStringList{u"Back"_s, u"Forward"_s, u"StopPlay"_s, u"Play"_s, u"Rewind"_s, u"Stop"_s}));
+}
+
+void tst_Player::playlistStepping_data()
+{
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("selectedAfter");
+    QTest::addColumn<QStringList>("played");
+
+    const QStringList three{u"甲"_s, u"乙"_s, u"丙"_s};
+    QTest::newRow("previous, empty list") << QStringList() << -1 << "sSpeedButton1" << -1 << QStringList();
+    QTest::newRow("previous with none selected") << three << -1 << "sSpeedButton1" << -1 << QStringList();
+    QTest::newRow("previous on the first: none") << three << 0 << "sSpeedButton1" << -1 << QStringList();
+    QTest::newRow("previous from the last") << three << 2 << "sSpeedButton1" << 1 << QStringList{u"乙"_s};
+    QTest::newRow("next, empty list") << QStringList() << -1 << "sSpeedButton5" << -1 << QStringList();
+    QTest::newRow("next with none selected: the first") << three << -1 << "sSpeedButton5" << 0 << QStringList{u"甲"_s};
+    QTest::newRow("next from the middle") << three << 1 << "sSpeedButton5" << 2 << QStringList{u"丙"_s};
+    QTest::newRow("next on the last") << three << 2 << "sSpeedButton5" << 2 << QStringList();
+}
+
+// The player alone, stepping through a playlist it knows only by the seam.
+void tst_Player::playlistStepping()
+{
+    QFETCH(QStringList, titles);
+    QFETCH(int, selected);
+    QFETCH(QString, button);
+    QFETCH(int, selectedAfter);
+    QFETCH(QStringList, played);
+    FakeMovieFactory movies;
+    Tshowform player(movies, nullptr);
+    FakePlaylist playlist(titles, selected);
+    player.attachPlaylist(&playlist);
+
+    player.findChild<QToolButton *>(button)->click();
+    QCOMPARE(playlist.position, selectedAfter);
+    QCOMPARE(playlist.played, played);
 }
 
 void tst_Player::playPauseStateSurvivesReopen()

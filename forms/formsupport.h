@@ -1,0 +1,160 @@
+#pragma once
+
+#include "core/errorreport.h"
+#include "forms/player/imagelist.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QFont>
+#include <QMenu>
+#include <QRect>
+
+#include <cstddef>
+
+
+// What both windows build their controls from: the form font, the skinned
+// panels, the centring, and the tables that declare a menu or a button bar
+// once for both the layout and the event wiring.
+namespace FormSupport {
+
+QFont tahoma(int pixelSize);
+
+// Puts the window's frame in the middle of the primary screen's working area.
+void centreOnScreen(QWidget *window);
+
+template<typename W>
+W *named(W *widget, const char *name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+// A panel painted by the skin's panel rule.
+QWidget *panel(QWidget *parent, const char *name);
+
+// Runs the form's handler each time the sender emits the signal; whatever the
+// handler throws is reported there and never crosses the event loop.
+template<typename Sender, typename Signal, typename Form>
+void connectGuarded(Sender *sender, Signal signal, Form *form, void (Form::*handler)())
+{
+    QObject::connect(sender, signal, form, [form, handler] { ErrorReport::run([&] { (form->*handler)(); }); });
+}
+
+// A constant table of rows, read in order.
+template<typename Row>
+class Table
+{
+public:
+    template<std::size_t N>
+    constexpr Table(const Row (&rows)[N])
+        : m_begin(rows)
+        , m_end(rows + N)
+    {
+    }
+    const Row *begin() const { return m_begin; }
+    const Row *end() const { return m_end; }
+
+private:
+    const Row *m_begin;
+    const Row *m_end;
+};
+
+// One menu item; a row with neither caption nor handler is a separator.
+template<typename Form>
+struct MenuItem
+{
+    const char *name;
+    const char16_t *caption = nullptr;
+    void (Form::*handler)() = nullptr;
+};
+
+template<typename Form>
+struct Menu
+{
+    const char *name;
+    QMenu *Form::*menu;
+    Table<MenuItem<Form>> items;
+};
+
+enum class ButtonKind {
+    Push,       // a captioned or pictured push button
+    Speed,      // a flat picture button that never takes the focus
+    MenuButton, // a captioned button with a drop-down arrow for its menu
+};
+
+// One button of a bar: the panel it sits on, where, what it shows, and what
+// a click runs. `member` names the window's pointer to it where a handler
+// needs the button itself.
+template<typename Form>
+struct Button
+{
+    QWidget *Form::*bar;
+    ButtonKind kind;
+    const char *name;
+    const char16_t *caption; // nullptr for none
+    QRect geometry;
+    int picture; // index in the image list; -1 for none
+    void (Form::*handler)();
+    QAbstractButton *Form::*member = nullptr;
+};
+
+QMenu *makeMenu(QWidget *owner, const char *name);
+void addMenuItem(QMenu *menu, const char *name, const char16_t *caption);
+QAbstractButton *makeButton(QWidget *bar, ButtonKind kind, const char *name, const char16_t *caption, QRect geometry,
+                            bool pictured);
+QAbstractButton *barButton(const QWidget *bar, const char *name);
+QAction *menuAction(const QMenu *menu, const char *name);
+
+template<typename Form>
+void buildMenus(Form *form, Table<Menu<Form>> menus)
+{
+    for (const Menu<Form> &menu : menus) {
+        QMenu *built = makeMenu(form, menu.name);
+        for (const MenuItem<Form> &item : menu.items)
+            addMenuItem(built, item.name, item.caption);
+        form->*menu.menu = built;
+    }
+}
+
+template<typename Form>
+void connectMenus(Form *form, Table<Menu<Form>> menus)
+{
+    for (const Menu<Form> &menu : menus) {
+        for (const MenuItem<Form> &item : menu.items) {
+            if (item.handler)
+                connectGuarded(menuAction(form->*menu.menu, item.name), &QAction::triggered, form, item.handler);
+        }
+    }
+}
+
+// Makes the buttons that sit on the given panel, in table order.
+template<typename Form>
+void buildButtons(Form *form, Table<Button<Form>> buttons, QWidget *bar)
+{
+    for (const Button<Form> &button : buttons) {
+        if (form->*button.bar != bar)
+            continue;
+        QAbstractButton *built = makeButton(bar, button.kind, button.name, button.caption, button.geometry,
+                                               button.picture >= 0);
+        if (button.member)
+            form->*button.member = built;
+    }
+}
+
+template<typename Form>
+void connectButtons(Form *form, Table<Button<Form>> buttons)
+{
+    for (const Button<Form> &button : buttons)
+        connectGuarded(barButton(form->*button.bar, button.name), &QAbstractButton::clicked, form, button.handler);
+}
+
+template<typename Form>
+void setPictures(const Form *form, Table<Button<Form>> buttons, const ImageList &images)
+{
+    for (const Button<Form> &button : buttons) {
+        if (button.picture >= 0)
+            barButton(form->*button.bar, button.name)->setIcon(images.icon(button.picture));
+    }
+}
+
+} // namespace FormSupport

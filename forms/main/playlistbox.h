@@ -1,0 +1,27 @@
+#pragma once
+
+#include "forms/player/playlist.h"
+
+#include <functional>
+
+class QListWidget;
+
+// The main window's playlist list as the player sees it; playing a title
+// runs the main window's own play sequence.
+class PlaylistBox : public Playlist
+{
+public:
+    using Play = std::function<void(const QString &title)>;
+
+    PlaylistBox(QListWidget *list, Play play);
+
+    int count() const override;
+    int selected() const override;
+    void select(int p) override;
+    QString title(int p) const override;
+    void play(const QString &title) override;
+
+private:
+    QListWidget *m_list;
+    Play m_play;
+};
