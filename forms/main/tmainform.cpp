@@ -6,6 +6,7 @@
 #include "core/movieaddress.h"
 #include "core/playlink.h"
 #include "core/sitepages.h"
+#include "forms/main/listclicks.h"
 #include "forms/main/playlistbox.h"
 #include "forms/main/titlelist.h"
 #include "forms/player/tshowform.h"
@@ -19,7 +20,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QTreeWidget>
 
 namespace {
@@ -97,9 +97,12 @@ void Tmainform::connectEvents()
     popup(sListBox4, PopupMenu3);
     popup(sListBox1, PopupMenu1);
 
-    // Clicks, double-clicks and right-clicks reach the lists' viewports.
-    for (QAbstractScrollArea *view : std::initializer_list<QAbstractScrollArea *>{sTreeView1, sListBox3, sListBox4, sListBox1})
-        view->viewport()->installEventFilter(this);
+    ListClicks *treeClicks = ListClicks::watch(sTreeView1);
+    connectGuarded(treeClicks, &ListClicks::clicked, this, &Tmainform::sTreeView1Click);
+    connectGuarded(treeClicks, &ListClicks::doubleClicked, this, &Tmainform::sTreeView1DblClick);
+    connectGuarded(ListClicks::watch(sListBox3), &ListClicks::doubleClicked, this, &Tmainform::sListBox3DblClick);
+    connectGuarded(ListClicks::watch(sListBox4), &ListClicks::doubleClicked, this, &Tmainform::sListBox4DblClick);
+    connectGuarded(ListClicks::watch(sListBox1), &ListClicks::doubleClicked, this, &Tmainform::sListBox1DblClick);
 
     // The engine calls these from inside its own call: a box opened there
     // would run a nested loop over a page that may go away meanwhile.
@@ -110,52 +113,6 @@ void Tmainform::connectEvents()
     connect(WebBrowser1, &BrowserControl::NewWindow2, this, engineEvent(&Tmainform::WebBrowser1NewWindow2));
     connect(WebBrowser1, &BrowserControl::CommandStateChange, this, engineEvent(&Tmainform::WebBrowser1CommandStateChange));
     connect(WebBrowser3, &BrowserControl::BeforeNavigate2, this, engineEvent(&Tmainform::WebBrowser3BeforeNavigate2));
-}
-
-bool Tmainform::eventFilter(QObject *watched, QEvent *event)
-{
-    const QEvent::Type type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
-        return QWidget::eventFilter(watched, event);
-    const auto *mouse = static_cast<QMouseEvent *>(event);
-
-    // A right-click opens the menu but never moves the selection the menu acts on.
-    if (type == QEvent::MouseButtonPress && mouse->button() == Qt::RightButton)
-        return true;
-    if (mouse->button() != Qt::LeftButton)
-        return false;
-
-    const bool onTree = watched == sTreeView1->viewport();
-    if (type == QEvent::MouseButtonPress && onTree) {
-        // An error box opened by the double-click takes the release that
-        // ends it; the next press starts a click either way.
-        m_treeDoubleClicked = false;
-    } else if (type == QEvent::MouseButtonDblClick) {
-        if (onTree)
-            m_treeDoubleClicked = true;
-        listDoubleClicked(watched);
-    } else if (type == QEvent::MouseButtonRelease && onTree) {
-        // The release that ends a double-click is not another click.
-        if (m_treeDoubleClicked)
-            m_treeDoubleClicked = false;
-        else
-            ErrorReport::run([this] { sTreeView1Click(); });
-    }
-    return false;
-}
-
-void Tmainform::listDoubleClicked(QObject *viewport)
-{
-    ErrorReport::run([&] {
-        if (viewport == sTreeView1->viewport())
-            sTreeView1DblClick();
-        else if (viewport == sListBox3->viewport())
-            sListBox3DblClick();
-        else if (viewport == sListBox4->viewport())
-            sListBox4DblClick();
-        else if (viewport == sListBox1->viewport())
-            sListBox1DblClick();
-    });
 }
 
 void Tmainform::showEvent(QShowEvent *event)

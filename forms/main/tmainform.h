@@ -44,7 +44,6 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     using Button = FormSupport::Button<Tmainform>;
@@ -125,7 +124,6 @@ private:
     void sListBox1DblClick();
 
     void OpenMovie(const QString &title);
-    void listDoubleClicked(QObject *viewport);
     QTreeWidgetItem *selectedNode() const;
     void navigateSite(const QString &relative);
     void releaseBrowser(BrowserControl *&browser);
@@ -140,8 +138,6 @@ private:
     BrowserControl *WebBrowser3 = nullptr;
     Tshowform *m_showform = nullptr;
     std::unique_ptr<PlaylistBox> m_playlist;
-    bool m_closed = false;
-    bool m_treeDoubleClicked = false;
 
     // Right-hand list panel.
     QWidget *sPanel1 = nullptr;
