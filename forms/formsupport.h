@@ -29,6 +29,17 @@ W *named(W *widget, const char *name)
     return widget;
 }
 
+// Every statement runs on the one UI thread; the wait cursor tells the family
+// the window is busy, not frozen.
+class WaitCursor
+{
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
 // A panel painted by the skin's panel rule.
 QWidget *panel(QWidget *parent, const char *name);
 

@@ -15,27 +15,12 @@
 #include "platform/moviecontrol.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTreeWidget>
-
-namespace {
-
-// The design runs every statement on the one UI thread; the wait cursor
-// tells the family the window is busy, not frozen.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
-
-} // namespace
 
 Tmainform::Tmainform(std::unique_ptr<TitleLookup> lookup, const QString &siteRoot,
                      BrowserControl *webBrowser1, BrowserControl *webBrowser3,
@@ -243,7 +228,7 @@ void Tmainform::WebBrowser1BeforeNavigate2(const QString &url, bool *cancel)
     const QString id = PlayLink::itemId(url);
     if (id.isEmpty())
         return;
-    WaitCursor wait;
+    FormSupport::WaitCursor wait;
     const LinkedMovie movie = m_lookup->movieById(id);
     CurrentMovieUrl = movie.flashurl;
     OpenMovie(movie.title);
@@ -253,7 +238,7 @@ void Tmainform::WebBrowser1BeforeNavigate2(const QString &url, bool *cancel)
 
 void Tmainform::getshow(const QString &strshow)
 {
-    WaitCursor wait;
+    FormSupport::WaitCursor wait;
     const TitleDetail detail = m_lookup->detailOf(strshow);
     m_showform->setWindowTitle(strshow);
     if (detail.id.isEmpty())
@@ -266,7 +251,7 @@ void Tmainform::getshow(const QString &strshow)
 
 void Tmainform::getplay(const QString &title)
 {
-    WaitCursor wait;
+    FormSupport::WaitCursor wait;
     CurrentMovieUrl = m_lookup->movieOf(title);
     OpenMovie(title);
 }
@@ -306,7 +291,7 @@ void Tmainform::namelist(const QString &classname)
     QTreeWidgetItem *node = selectedNode();
     if (!node || node->childCount() > 0)
         return;
-    WaitCursor wait;
+    FormSupport::WaitCursor wait;
     const QStringList titles = m_lookup->titlesOfClass(classname);
     QList<QTreeWidgetItem *> children;
     children.reserve(titles.size());
@@ -356,7 +341,7 @@ void Tmainform::sButton1Click()
         return;
     }
     sListBox3->clear();
-    WaitCursor wait;
+    FormSupport::WaitCursor wait;
     sListBox3->addItems(m_lookup->titlesLike(text));
     sListBox3->show();
 }
