@@ -11,6 +11,14 @@ int selected(const QListWidget *list)
     return item && item->isSelected() ? row : -1;
 }
 
+std::optional<QString> selectedTitle(const QListWidget *list)
+{
+    const int p = selected(list);
+    if (p < 0)
+        return std::nullopt;
+    return list->item(p)->text();
+}
+
 void select(QListWidget *list, int p)
 {
     if (p >= 0 && p < list->count()) {

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class QListWidget;
 
 // The list operations the title lists rely on: one selected position, -1 when
@@ -10,6 +12,8 @@ class QListWidget;
 namespace TitleList {
 
 int selected(const QListWidget *list);
+// The text of the selected entry; none when nothing is selected.
+std::optional<QString> selectedTitle(const QListWidget *list);
 // Selects position p; a position outside the list selects nothing.
 void select(QListWidget *list, int p);
 void append(QListWidget *list, const QString &title);

@@ -249,6 +249,13 @@ void Tmainform::getshow(const QString &strshow)
         WebBrowser1->Navigate(address);
 }
 
+// A title opened from a list or the tree is remembered once its page shows.
+void Tmainform::showAndRemember(const QString &title)
+{
+    getshow(title);
+    TitleList::append(sListBox1, title);
+}
+
 void Tmainform::getplay(const QString &title)
 {
     FormSupport::WaitCursor wait;
@@ -280,6 +287,14 @@ QTreeWidgetItem *Tmainform::selectedNode() const
     return node && node->isSelected() ? node : nullptr;
 }
 
+std::optional<QString> Tmainform::selectedLeaf() const
+{
+    const QTreeWidgetItem *node = selectedNode();
+    if (!node || node->childCount() > 0)
+        return std::nullopt;
+    return node->text(0);
+}
+
 void Tmainform::sTreeView1Click()
 {
     if (QTreeWidgetItem *node = selectedNode())
@@ -302,33 +317,26 @@ void Tmainform::namelist(const QString &classname)
 
 void Tmainform::sTreeView1DblClick()
 {
-    QTreeWidgetItem *node = selectedNode();
-    if (node && node->childCount() == 0)
-        getshow(node->text(0));
+    if (const auto title = selectedLeaf())
+        getshow(*title);
 }
 
 void Tmainform::N6Click()
 {
-    QTreeWidgetItem *node = selectedNode();
-    if (!node || node->childCount() > 0)
-        return;
-    const QString title = node->text(0);
-    getshow(title);
-    TitleList::append(sListBox1, title);
+    if (const auto title = selectedLeaf())
+        showAndRemember(*title);
 }
 
 void Tmainform::N11Click()
 {
-    QTreeWidgetItem *node = selectedNode();
-    if (node && node->childCount() == 0)
-        getplay(node->text(0));
+    if (const auto title = selectedLeaf())
+        getplay(*title);
 }
 
 void Tmainform::N8Click()
 {
-    QTreeWidgetItem *node = selectedNode();
-    if (node && node->childCount() == 0)
-        TitleList::append(sListBox4, node->text(0));
+    if (const auto title = selectedLeaf())
+        TitleList::append(sListBox4, *title);
 }
 
 // Search
@@ -354,27 +362,22 @@ void Tmainform::sEdit1Change()
 
 void Tmainform::sListBox3DblClick()
 {
-    const int p = TitleList::selected(sListBox3);
-    if (p < 0)
-        return;
-    getshow(sListBox3->item(p)->text());
-    TitleList::append(sListBox1, sListBox3->item(p)->text());
+    if (const auto title = TitleList::selectedTitle(sListBox3))
+        showAndRemember(*title);
 }
 
 // Playlist
 
 void Tmainform::sSpeedButton2Click()
 {
-    const int p = TitleList::selected(sListBox4);
-    if (p >= 0)
-        getplay(sListBox4->item(p)->text());
+    if (const auto title = TitleList::selectedTitle(sListBox4))
+        getplay(*title);
 }
 
 void Tmainform::sSpeedButton3Click()
 {
-    const int p = TitleList::selected(sListBox4);
-    if (p >= 0)
-        getshow(sListBox4->item(p)->text());
+    if (const auto title = TitleList::selectedTitle(sListBox4))
+        getshow(*title);
 }
 
 void Tmainform::sSpeedButton4Click()
@@ -409,27 +412,22 @@ void Tmainform::N20Click()
 
 void Tmainform::sListBox4DblClick()
 {
-    const int p = TitleList::selected(sListBox4);
-    if (p < 0)
-        return;
-    getshow(sListBox4->item(p)->text());
-    TitleList::append(sListBox1, sListBox4->item(p)->text());
+    if (const auto title = TitleList::selectedTitle(sListBox4))
+        showAndRemember(*title);
 }
 
 // History
 
 void Tmainform::N1Click()
 {
-    const int p = TitleList::selected(sListBox1);
-    if (p >= 0)
-        getshow(sListBox1->item(p)->text());
+    if (const auto title = TitleList::selectedTitle(sListBox1))
+        getshow(*title);
 }
 
 void Tmainform::N18Click()
 {
-    const int p = TitleList::selected(sListBox1);
-    if (p >= 0)
-        getplay(sListBox1->item(p)->text());
+    if (const auto title = TitleList::selectedTitle(sListBox1))
+        getplay(*title);
 }
 
 void Tmainform::N2Click()

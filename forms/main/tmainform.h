@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class BrowserControl;
 class PlaylistBox;
@@ -124,7 +125,10 @@ private:
     void sListBox1DblClick();
 
     void OpenMovie(const QString &title);
+    void showAndRemember(const QString &title);
     QTreeWidgetItem *selectedNode() const;
+    // The selected title of the tree: a node without children.
+    std::optional<QString> selectedLeaf() const;
     void navigateSite(const QString &relative);
     void releaseBrowser(BrowserControl *&browser);
 

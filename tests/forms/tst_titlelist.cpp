@@ -131,6 +131,7 @@ void tst_TitleList::operations_data()
     QTest::newRow("append keeps selection") << xyz << 1 << "append" << QStringList{u"X"_s, u"Y"_s, u"Z"_s, u"Y"_s} << 1;
     QTest::newRow("replace keeps selection") << xyz << 1 << "replace" << QStringList{u"X"_s, u"W"_s, u"Z"_s} << 1;
     QTest::newRow("select outside selects none") << xyz << 1 << "selectOutside" << xyz << -1;
+    QTest::newRow("deselected current entry is no selection") << xyz << 1 << "deselect" << xyz << -1;
 }
 
 void tst_TitleList::operations()
@@ -160,10 +161,13 @@ void tst_TitleList::operations()
         TitleList::replace(&list, 1, u"W"_s);
     } else if (operation == u"selectOutside") {
         TitleList::select(&list, 3);
+    } else if (operation == u"deselect") {
+        list.clearSelection();
     }
 
     QCOMPARE(entries(list), after);
     QCOMPARE(TitleList::selected(&list), selectedAfter);
+    QCOMPARE(TitleList::selectedTitle(&list), selectedAfter < 0 ? std::nullopt : std::optional(after.at(selectedAfter)));
 }
 
 QTEST_MAIN(tst_TitleList)
