@@ -37,9 +37,6 @@ public:
     // icon buttons their pictures, and it steps through this window's playlist.
     void attachPlayer(Tshowform *player);
 
-    void getplay(const QString &title);
-    void getshow(const QString &strshow);
-
     static QString windowCaption();
 
 protected:
@@ -124,6 +121,8 @@ private:
     void N5Click();
     void sListBox1DblClick();
 
+    void getshow(const QString &strshow);
+    void getplay(const QString &title);
     void OpenMovie(const QString &title);
     void showAndRemember(const QString &title);
     QTreeWidgetItem *selectedNode() const;

@@ -4,6 +4,7 @@
 #include "formfixture.h"
 #include "support/testdatabase.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QLineEdit>
 #include <QListWidget>
@@ -58,6 +59,18 @@ private:
         QTest::mouseDClick(viewport, Qt::LeftButton, {}, pos);
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, pos);
     }
+    // The playlist's own buttons on a playlist holding just this title, selected:
+    // sSpeedButton2 plays it, sSpeedButton3 shows its page.
+    static void onPlaylist(FormFixture &f, const char *button, const QString &title)
+    {
+        auto *playlist = f.find<QListWidget>("sListBox4");
+        playlist->clear();
+        playlist->addItem(title);
+        playlist->setCurrentRow(0);
+        f.find<QAbstractButton>(button)->click();
+    }
+    static void play(FormFixture &f, const QString &title) { onPlaylist(f, "sSpeedButton2", title); }
+    static void showPage(FormFixture &f, const QString &title) { onPlaylist(f, "sSpeedButton3", title); }
     static QStringList texts(const QListWidget *list)
     {
         QStringList result;
@@ -162,7 +175,7 @@ void tst_MainFormCatalogue::detailPages()
     QFETCH(QStringList, navigations);
     FormFixture f(TestDatabase::settings());
     f.browser1->calls.clear();
-    f.mainform->getshow(title);
+    showPage(f, title);
     QCOMPARE(f.browser1->calls, navigations);
     QCOMPARE(f.showform->windowTitle(), title);
     QVERIFY(!f.showform->isVisible());
@@ -173,8 +186,9 @@ void tst_MainFormCatalogue::detailPageServerDownAfterCaption()
     FormFixture f(TestDatabase::settings());
     f.browser1->calls.clear();
     TestDatabase::stopServer();
-    QVERIFY_THROWS_EXCEPTION(CatalogueError, f.mainform->getshow(u"小星星"_s));
+    showPage(f, u"小星星"_s);
     TestDatabase::startServer();
+    QCOMPARE(f.errors.size(), 1);
     QCOMPARE(f.showform->windowTitle(), u"showform"_s);
     QVERIFY(f.browser1->calls.isEmpty());
 }
@@ -198,7 +212,7 @@ void tst_MainFormCatalogue::playing()
     QFETCH(QString, movie);
     FormFixture f(TestDatabase::settings());
     auto *history = f.find<QListWidget>("sListBox1");
-    f.mainform->getplay(title);
+    play(f, title);
     QCOMPARE(f.showform->windowTitle(), title);
     if (movie.isEmpty()) {
         QVERIFY(f.movies.created.isEmpty());
@@ -216,16 +230,17 @@ void tst_MainFormCatalogue::playing()
 void tst_MainFormCatalogue::playingSameTitleTwice()
 {
     FormFixture f(TestDatabase::settings());
-    f.mainform->getplay(u"喜羊羊与灰太狼"_s);
-    f.mainform->getplay(u"喜羊羊与灰太狼"_s);
+    play(f, u"喜羊羊与灰太狼"_s);
+    play(f, u"喜羊羊与灰太狼"_s);
     QCOMPARE(texts(f.find<QListWidget>("sListBox1")), (QStringList{u"喜羊羊与灰太狼"_s, u"喜羊羊与灰太狼"_s}));
     QCOMPARE(f.movies.created.size(), 2);
     QVERIFY(f.movies.created.first().isNull());
 
     // A server that went away leaves the caption as it was.
     TestDatabase::stopServer();
-    QVERIFY_THROWS_EXCEPTION(CatalogueError, f.mainform->getplay(u"小老鼠上灯台"_s));
+    play(f, u"小老鼠上灯台"_s);
     TestDatabase::startServer();
+    QCOMPARE(f.errors.size(), 1);
     QCOMPARE(f.showform->windowTitle(), u"喜羊羊与灰太狼"_s);
 }
 
@@ -297,7 +312,7 @@ void tst_MainFormCatalogue::playLinkWithoutRowLeavesTitleBarEmpty()
     QCOMPARE(title.trimmed(), QString());
 
     // A caption again is handed over as it is.
-    f.mainform->getplay(u"喜羊羊与灰太狼"_s);
+    play(f, u"喜羊羊与灰太狼"_s);
     QCOMPARE(f.showform->windowHandle()->title(), u"喜羊羊与灰太狼"_s);
     QCoreApplication::processEvents();
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(u'\n')));

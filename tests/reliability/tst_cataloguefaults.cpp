@@ -321,7 +321,8 @@ void tst_CatalogueFaults::serverAway()
     prepare(f);
     // In the middle of a run: the connection is open when the fault strikes. The page is none
     // of those the actions open.
-    f.mainform->getshow(u"两只老虎"_s);
+    selectHistoryEntry(f, u"两只老虎"_s);
+    trigger(f, "N1");
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(u'\n')));
     const WindowState before = stateOf(f);
 
