@@ -1,9 +1,8 @@
 #include "singleinstance.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QLocalSocket>
-
-#include <unistd.h>
 
 namespace {
 
@@ -23,8 +22,10 @@ SingleInstance::SingleInstance(const QString &serverName, QObject *parent)
 
 QString SingleInstance::serverNameFor(const QString &historyPath)
 {
-    const QByteArray hash = QCryptographicHash::hash(historyPath.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
-    return QStringLiteral("zirrabee-%1-%2").arg(::getuid()).arg(QLatin1String(hash));
+    // The home folder stands for the user: a shared portable copy gives each user a copy of their own.
+    const QString key = QDir::homePath() + QLatin1Char('\n') + historyPath;
+    const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
+    return QStringLiteral("zirrabee-") + QLatin1String(hash);
 }
 
 bool SingleInstance::claim()

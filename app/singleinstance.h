@@ -13,7 +13,8 @@ class SingleInstance : public QObject
 public:
     explicit SingleInstance(const QString &serverName, QObject *parent = nullptr);
 
-    // The socket's name for this user and the history file at historyPath.
+    // The socket's name for this user and the history file at historyPath: copies that keep
+    // different history files do not stand in each other's way.
     static QString serverNameFor(const QString &historyPath);
 
     // True when no other copy answers; this one then listens (a socket left by a killed copy

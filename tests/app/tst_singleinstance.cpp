@@ -83,7 +83,6 @@ void tst_SingleInstance::namesDifferPerHistoryFile()
     const QString installed = SingleInstance::serverNameFor(u"/root/.local/share/zirrabee/listview.dat"_s);
     QCOMPARE(SingleInstance::serverNameFor(u"/root/.local/share/zirrabee/listview.dat"_s), installed);
     QVERIFY(SingleInstance::serverNameFor(u"/opt/zirrabee/listview.dat"_s) != installed);
-    QVERIFY(installed.contains(QString::number(::getuid())));
 }
 
 QTEST_GUILESS_MAIN(tst_SingleInstance)
