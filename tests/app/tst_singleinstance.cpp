@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUuid>
@@ -64,6 +65,7 @@ void tst_SingleInstance::secondStartHandsOver()
 {
     QFETCH(bool, stale);
     const QString name = uniqueName();
+    const auto cleanup = qScopeGuard([&] { QLocalServer::removeServer(name); });
     if (stale)
         QVERIFY(leaveStaleSocket(name));
 
