@@ -7,7 +7,10 @@
 Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)
 {
-    setApplicationName(ErrorHandler::applicationTitle());
+    // The name gives the user's data folder (~/.local/share/zirrabee) and matches the desktop
+    // entry; message boxes and captions carry the title themselves.
+    setApplicationName(QStringLiteral("zirrabee"));
+    setDesktopFileName(QStringLiteral("org.zirrabee.Zirrabee"));
     ErrorHandler::install();
 }
 

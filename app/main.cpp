@@ -2,8 +2,10 @@
 #include "application.h"
 #include "buildconfig.h"
 #include "shutdownsignals.h"
+#include "singleinstance.h"
 
 #include "catalogue/cataloguelookup.h"
+#include "core/historyfile.h"
 #include "forms/main/tmainform.h"
 #include "forms/player/tshowform.h"
 #include "forms/splash/tform1.h"
@@ -11,8 +13,10 @@
 #include "platform/rufflemovie.h"
 #include "platform/webenginebrowser.h"
 
+#include <QDir>
 #include <QFile>
 #include <QIcon>
+#include <QStandardPaths>
 
 #include <memory>
 
@@ -29,6 +33,25 @@ CatalogueSettings catalogueSettings()
     settings.port = BuildConfig::CataloguePort;
     settings.password = QLatin1String(BuildConfig::CataloguePassword);
     return settings;
+}
+
+// Beside the executable when the history can be saved there (a portable copy, existing users'
+// files); an installed program's folder takes no file, so then the user's data folder.
+QString historyFolder()
+{
+    const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString folder = HistoryFile::location(QCoreApplication::applicationDirPath(), dataDir);
+    if (folder == dataDir)
+        QDir().mkpath(dataDir);
+    return folder;
+}
+
+void bringToFront(QWidget *window)
+{
+    if (window->isMinimized())
+        window->showNormal();
+    window->raise();
+    window->activateWindow();
 }
 
 void loadSkin(QApplication &app)
@@ -68,6 +91,10 @@ int main(int argc, char *argv[])
     // The web views want shared GL contexts, set before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     Application app(argc, argv);
+    const QString history = historyFolder();
+    SingleInstance instance(SingleInstance::serverNameFor(HistoryFile::pathBeside(history)));
+    if (!instance.claim())
+        return 0;
     app.setWindowIcon(QIcon(QStringLiteral(":/icon/zirrabee.svg")));
     loadSkin(app);
 
@@ -81,12 +108,13 @@ int main(int argc, char *argv[])
     auto mainform = std::make_unique<Tmainform>(std::make_unique<CatalogueLookup>(catalogueSettings()),
                                                 QLatin1String(BuildConfig::SiteRoot),
                                                 new WebEngineBrowser, new WebEngineBrowser,
-                                                QCoreApplication::applicationDirPath());
+                                                history);
     auto *showform = new Tshowform(movies, mainform.get());
     mainform->attachPlayer(showform);
 
     splash.reset();
     closeOnShutdownSignals(mainform.get());
+    QObject::connect(&instance, &SingleInstance::showRequested, mainform.get(), [window = mainform.get()] { bringToFront(window); });
     showMainWindow(mainform.get());
     const int result = app.exec();
     mainform.reset();

@@ -7,6 +7,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -222,6 +223,20 @@ void save(const QString &path, const QStringList &entries)
 QString pathBeside(const QString &executableDir)
 {
     return QDir(executableDir).filePath(QStringLiteral("listview.dat"));
+}
+
+QString location(const QString &executableDir, const QString &appDataDir)
+{
+    const QString path = pathBeside(executableDir);
+    // The same kind of temporary file that save() writes first.
+    QTemporaryFile probe(path + QStringLiteral(".XXXXXX"));
+    if (probe.open())
+        return executableDir;
+    // Append leaves the file as it is.
+    QFile existing(path);
+    if (existing.exists() && existing.open(QIODevice::WriteOnly | QIODevice::Append))
+        return executableDir;
+    return appDataDir;
 }
 
 } // namespace HistoryFile

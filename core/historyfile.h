@@ -30,4 +30,10 @@ void save(const QString &path, const QStringList &entries);
 // The history file in the executable's folder.
 QString pathBeside(const QString &executableDir);
 
+// The folder that holds the history, decided once at start-up so that load and save agree:
+// the executable's folder when save() can write there (the folder takes a new file, or
+// listview.dat exists and opens for writing), otherwise appDataDir. Found by trying, since
+// root ignores permission bits; nothing in either folder is changed.
+QString location(const QString &executableDir, const QString &appDataDir);
+
 } // namespace HistoryFile

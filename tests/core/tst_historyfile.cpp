@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 #include <sys/ioctl.h>
 
 #include <algorithm>
+#include <optional>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -66,45 +68,51 @@ QString loadError(const QString &path)
     return {};
 }
 
-// Keeps every user out of a folder for its lifetime. Root ignores permission
+// Keeps every user from changing a folder or file for its lifetime. Root ignores permission
 // bits, so the immutable flag comes first; permission bits are the fallback.
-class ReadOnlyFolder
+class ReadOnly
 {
 public:
-    explicit ReadOnlyFolder(const QString &dir) : m_dir(dir)
+    explicit ReadOnly(const QString &path) : m_path(path), m_isDir(QFileInfo(path).isDir())
     {
         m_immutable = setImmutable(true);
         if (!m_immutable) {
             m_flagError = QString::fromLocal8Bit(std::strerror(errno));
-            QFile::setPermissions(m_dir, QFile::ReadOwner | QFile::ExeOwner);
+            QFile::setPermissions(m_path, m_isDir ? QFile::ReadOwner | QFile::ExeOwner : QFile::ReadOwner);
         }
     }
 
-    ~ReadOnlyFolder()
+    ~ReadOnly()
     {
         if (m_immutable)
             setImmutable(false);
         else
-            QFile::setPermissions(m_dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | (m_isDir ? QFile::ExeOwner : QFile::Permissions()));
     }
 
-    ReadOnlyFolder(const ReadOnlyFolder &) = delete;
-    ReadOnlyFolder &operator=(const ReadOnlyFolder &) = delete;
+    ReadOnly(const ReadOnly &) = delete;
+    ReadOnly &operator=(const ReadOnly &) = delete;
 
-    // Why this user can still write into the folder; empty when it cannot.
+    // Why this user can still write into the folder or file; empty when it cannot.
     QString stillWritable() const
     {
-        QFile probe(QDir(m_dir).filePath(u"probe"_s));
-        if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return {};
-        probe.remove();
+        if (m_isDir) {
+            QFile probe(QDir(m_path).filePath(u"probe"_s));
+            if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                return {};
+            probe.remove();
+        } else {
+            QFile file(m_path);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+                return {};
+        }
         return u"the immutable flag is unavailable here (%1) and permission bits do not bind this user"_s.arg(m_flagError);
     }
 
 private:
     bool setImmutable(bool on) const
     {
-        const int fd = ::open(QFile::encodeName(m_dir).constData(), O_RDONLY | O_DIRECTORY);
+        const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY);
         if (fd < 0)
             return false;
         int flags = 0;
@@ -119,10 +127,14 @@ private:
         return done;
     }
 
-    QString m_dir;
+    QString m_path;
+    bool m_isDir;
     bool m_immutable = false;
     QString m_flagError;
 };
+
+// What listview.dat is beside the executable before the history's location is decided.
+enum ExistingFile { NoFile, WritableFile, ReadOnlyFile };
 
 } // namespace
 
@@ -147,6 +159,8 @@ private Q_SLOTS:
     void killedSaveLeavesOldOrNew();
     void pathBeside_data();
     void pathBeside();
+    void location_data();
+    void location();
 };
 
 void tst_HistoryFile::decode_data()
@@ -306,7 +320,7 @@ void tst_HistoryFile::saveIntoReadOnlyFolder()
     if (fileExists)
         HistoryFile::save(path, {u"两只老虎"_s, u"小兔子乖乖"_s});
 
-    const ReadOnlyFolder folder(dir.path());
+    const ReadOnly folder(dir.path());
     const QString writable = folder.stillWritable();
     if (!writable.isEmpty())
         QSKIP(qPrintable(writable));
@@ -414,6 +428,59 @@ void tst_HistoryFile::pathBeside()
     QFETCH(QString, path);
 
     QCOMPARE(HistoryFile::pathBeside(folder), path);
+}
+
+void tst_HistoryFile::location_data()
+{
+    QTest::addColumn<bool>("folderWritable");
+    QTest::addColumn<int>("file");
+    QTest::addColumn<bool>("beside");
+
+    QTest::newRow("writable folder") << true << int(NoFile) << true;
+    QTest::newRow("read-only folder with a writable file") << false << int(WritableFile) << true;
+    QTest::newRow("read-only folder without file") << false << int(NoFile) << false;
+    QTest::newRow("read-only folder with a read-only file") << false << int(ReadOnlyFile) << false;
+}
+
+// Beside the executable exactly when save() succeeds there; the probe leaves both the folder
+// and an existing file as they were.
+void tst_HistoryFile::location()
+{
+    QFETCH(bool, folderWritable);
+    QFETCH(int, file);
+    QFETCH(bool, beside);
+
+    QTemporaryDir exeDir;
+    QTemporaryDir dataDir;
+    QVERIFY(exeDir.isValid() && dataDir.isValid());
+    const QString path = HistoryFile::pathBeside(exeDir.path());
+    const QByteArray old = HistoryFile::encode({u"两只老虎"_s});
+    if (file != NoFile)
+        writeAll(path, old);
+
+    std::optional<ReadOnly> readOnlyFile;
+    if (file == ReadOnlyFile) {
+        readOnlyFile.emplace(path);
+        const QString writable = readOnlyFile->stillWritable();
+        if (!writable.isEmpty())
+            QSKIP(qPrintable(writable));
+    }
+    std::optional<ReadOnly> readOnlyFolder;
+    if (!folderWritable) {
+        readOnlyFolder.emplace(exeDir.path());
+        const QString writable = readOnlyFolder->stillWritable();
+        if (!writable.isEmpty())
+            QSKIP(qPrintable(writable));
+    }
+    const QStringList before = QDir(exeDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    const QString folder = HistoryFile::location(exeDir.path(), dataDir.path());
+
+    QCOMPARE(folder, beside ? exeDir.path() : dataDir.path());
+    QCOMPARE(QDir(exeDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    if (file != NoFile)
+        QCOMPARE(readAll(path), old);
+    QCOMPARE(saveError(HistoryFile::pathBeside(folder), {u"中文儿歌"_s}), QString());
 }
 
 QTEST_GUILESS_MAIN(tst_HistoryFile)
