@@ -28,6 +28,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 using Clock = std::chrono::steady_clock;
 
@@ -199,6 +201,18 @@ double procStatus(qint64 pid, const char *field)
     return -1;
 }
 
+// User and system CPU time of a process in seconds; -1 when it is gone.
+double cpuSeconds(qint64 pid)
+{
+    QFile file(u"/proc/%1/stat"_s.arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    // The fields after the command name, which is in parentheses and may hold blanks.
+    const QByteArray stat = file.readAll();
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return (fields.at(11).toDouble() + fields.at(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
+
 float percentile(const std::vector<float> &sorted, double q)
 {
     return sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, size_t(q * double(sorted.size())))];
@@ -240,7 +254,12 @@ int main(int argc, char *argv[])
     for (int i = 0; i < clients; ++i)
         threads.emplace_back([&run, &samples, i] { Family(run, samples[size_t(i)], unsigned(i) + 1).live(); });
 
+    std::this_thread::sleep_until(run.measureFrom);
+    const double serverCpuBefore = cpuSeconds(serverPid);
+    const double ownCpuBefore = cpuSeconds(QCoreApplication::applicationPid());
     std::this_thread::sleep_until(run.measureUntil);
+    const double serverCpu = (cpuSeconds(serverPid) - serverCpuBefore) / seconds;
+    const double ownCpu = (cpuSeconds(QCoreApplication::applicationPid()) - ownCpuBefore) / seconds;
     const double serverRss = procStatus(serverPid, "VmRSS");
     const double serverPeak = procStatus(serverPid, "VmHWM");
     const double serverThreads = procStatus(serverPid, "Threads");
@@ -282,7 +301,8 @@ int main(int argc, char *argv[])
     for (int k = 1; k < Kinds; ++k)
         printRow(statements[size_t(k - 1)]->name, ms[k], errors[k]);
     printRow("all statements", all, allErrors);
-    std::printf("  clicks %.1f/s, statements %.1f/s\n", clicks / double(seconds), all.size() / double(seconds));
+    std::printf("  clicks %.1f/s, statements %.1f/s; CPU: server %.0f %%, clients %.0f %% of one core\n",
+                clicks / double(seconds), all.size() / double(seconds), serverCpu * 100, ownCpu * 100);
     std::printf("  server: %.0f MB resident (peak %.0f MB), %.0f threads; this process: peak %.0f MB\n", serverRss,
                 serverPeak, serverThreads, procStatus(QCoreApplication::applicationPid(), "VmHWM"));
     for (auto it = run.messages.cbegin(); it != run.messages.cend(); ++it)
