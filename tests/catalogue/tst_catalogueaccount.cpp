@@ -147,7 +147,7 @@ void TestCatalogueAccount::limits()
     QVERIFY2(query.exec(u"SELECT @@max_statement_time, @@max_user_connections"_s), qPrintable(query.lastError().text()));
     QVERIFY(query.next());
     QCOMPARE(query.value(0).toDouble(), 5.0);
-    QCOMPARE(query.value(1).toInt(), 2500);
+    QCOMPARE(query.value(1).toInt(), 2100);
 }
 
 void TestCatalogueAccount::refused_data()
