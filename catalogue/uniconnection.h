@@ -15,8 +15,9 @@ public:
 
     bool Connected() const;
     // Does nothing when connected. Otherwise tries the servers of the settings in their order,
-    // always from the first, and stays with the first that answers; a server that accepts but
-    // never greets costs one connect timeout. When none answers, throws one CatalogueError: with
+    // always from the first, and stays with the first that lets it in (one that refuses the
+    // account, a full one included, counts as down); a server that accepts but never greets
+    // costs one connect timeout. When none answers, throws one CatalogueError: with
     // one server the driver's message as it stands, with several each server and its message;
     // the code is the last server's. A malformed list throws here too, so a bad build value
     // surfaces like an unreachable server. Stays unconnected then, so the next call tries again.
