@@ -42,19 +42,30 @@ void UniConnection::Connect()
     QSqlDatabase db = database();
     if (db.isOpen())
         return;
-    db.setHostName(m_settings.host);
-    db.setPort(m_settings.port);
+    const QList<CatalogueServer> servers = parseCatalogueServers(m_settings.host, m_settings.port);
     db.setDatabaseName(m_settings.database);
     db.setUserName(m_settings.user);
     db.setPassword(m_settings.password);
     db.setConnectOptions(u"MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%2;MYSQL_OPT_WRITE_TIMEOUT=%2"_s
                              .arg(m_settings.connectTimeoutSeconds)
                              .arg(m_settings.readTimeoutSeconds));
-    if (!db.open()) {
+    QStringList failures;
+    int nativeCode = 0;
+    for (const CatalogueServer &server : servers) {
+        db.setHostName(server.host);
+        db.setPort(server.port);
+        if (db.open()) {
+            m_server = server;
+            return;
+        }
         const CatalogueError error = CatalogueError::fromSqlError(db.lastError());
         db.close();
-        throw error;
+        if (servers.size() == 1)
+            throw error;
+        failures.append(u"%1: %2"_s.arg(server.toString(), error.message()));
+        nativeCode = error.nativeCode();
     }
+    throw CatalogueError(u"No catalogue server answered.\n"_s + failures.join(u'\n'), nativeCode);
 }
 
 void UniConnection::Disconnect()

@@ -14,18 +14,26 @@ public:
     UniConnection &operator=(const UniConnection &) = delete;
 
     bool Connected() const;
-    // Does nothing when connected. Throws CatalogueError with the driver's message and stays
-    // unconnected on failure, so the next call tries again.
+    // Does nothing when connected. Otherwise tries the servers of the settings in their order,
+    // always from the first, and stays with the first that lets it in (one that refuses the
+    // account, a full one included, counts as down); a server that accepts but never greets
+    // costs one connect timeout. When none answers, throws one CatalogueError: with
+    // one server the driver's message as it stands, with several each server and its message;
+    // the code is the last server's. A malformed list throws here too, so a bad build value
+    // surfaces like an unreachable server. Stays unconnected then, so the next call tries again.
     void Connect();
     // Safe when never connected.
     void Disconnect();
 
     const CatalogueSettings &settings() const { return m_settings; }
+    // The server of the current connection; meaningless when not connected.
+    const CatalogueServer &server() const { return m_server; }
 
 private:
     friend class UniQuery;
     QSqlDatabase database() const;
 
     CatalogueSettings m_settings;
+    CatalogueServer m_server;
     QString m_name;
 };

@@ -77,6 +77,10 @@ private Q_SLOTS:
     void serverAway_data();
     void serverAway();
     void slowStatement();
+    void serverList_data();
+    void serverList();
+    void serverListAllDown();
+    void lostConnectionStartsFromFirst();
 };
 
 void TestCatalogueConnection::connectFails_data()
@@ -193,6 +197,117 @@ void TestCatalogueConnection::slowStatement()
 
     QVERIFY_SQL(CatalogueQuery::open(query, Statements::ClassIdByName, u"中文儿歌"_s));
     QCOMPARE(CatalogueQuery::firstValue(query, u"classid"_s), u"11"_s);
+}
+
+void TestCatalogueConnection::serverList_data()
+{
+    QTest::addColumn<bool>("firstGreets");
+    QTest::addColumn<bool>("firstListens");
+    QTest::addColumn<int>("minimumMs");
+
+    QTest::newRow("first answers") << true << true << 0;
+    QTest::newRow("first port closed") << false << false << 0;
+    // One connect timeout (1 s here), then the next server.
+    QTest::newRow("first never greets") << false << true << 1000;
+}
+
+// The servers are tried in their order and the first that answers is kept.
+void TestCatalogueConnection::serverList()
+{
+    QFETCH(bool, firstGreets);
+    QFETCH(bool, firstListens);
+    QFETCH(int, minimumMs);
+
+    CatalogueSettings settings = TestDatabase::settings();
+    const CatalogueServer real{settings.host, settings.port};
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    const CatalogueServer other{u"127.0.0.1"_s, server.serverPort()};
+    if (!firstListens)
+        server.close();
+    const CatalogueServer first = firstGreets ? real : other;
+    settings.host = u"%1, %2"_s.arg(first.toString(), firstGreets ? other.toString() : real.toString());
+    settings.connectTimeoutSeconds = 1;
+    UniConnection connection(settings);
+    UniQuery query(connection);
+
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY_SQL(CatalogueQuery::open(query, Statements::ClassIdByName, u"中文儿歌"_s));
+    const qint64 ms = timer.elapsed();
+    QCOMPARE(CatalogueQuery::firstValue(query, u"classid"_s), u"11"_s);
+    QVERIFY(connection.server() == real);
+    QVERIFY2(ms >= minimumMs - 100 && ms < minimumMs + 900, qPrintable(u"connected after %1 ms"_s.arg(ms)));
+}
+
+// One error naming each server and what it said, and the next Open tries the list again.
+void TestCatalogueConnection::serverListAllDown()
+{
+    CatalogueSettings settings = TestDatabase::settings();
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const QString closedServer = u"127.0.0.1:%1"_s.arg(closed.serverPort());
+    closed.close();
+    const QString silentServer = u"127.0.0.1:%1"_s.arg(silent.serverPort());
+    settings.host = closedServer + u',' + silentServer;
+    settings.connectTimeoutSeconds = 1;
+    UniConnection connection(settings);
+    UniQuery query(connection);
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            CatalogueQuery::open(query, Statements::ClassIdByName, u"中文儿歌"_s);
+            QFAIL("connected");
+        } catch (const CatalogueError &error) {
+            qInfo("%s", qPrintable(error.message()));
+            const QStringList lines = error.message().split(u'\n');
+            QCOMPARE(lines.size(), 3);
+            QVERIFY2(lines.at(1).startsWith(closedServer + u": "_s) && lines.at(1).size() > closedServer.size() + 2, qPrintable(lines.at(1)));
+            QVERIFY2(lines.at(2).startsWith(silentServer + u": "_s) && lines.at(2).size() > silentServer.size() + 2, qPrintable(lines.at(2)));
+            QCOMPARE(error.nativeCode(), 2013);
+        }
+        QVERIFY(!connection.Connected());
+    }
+}
+
+// After the server drops a kept connection, the next Open goes through the list from the
+// first server again, not from the one that answered last: here the first never greets, so
+// each pass through the list costs one connect timeout and one connection to it.
+void TestCatalogueConnection::lostConnectionStartsFromFirst()
+{
+    CatalogueSettings settings = TestDatabase::settings();
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    settings.host = u"127.0.0.1:%1,%2:%3"_s.arg(silent.serverPort()).arg(settings.host).arg(settings.port);
+    settings.connectTimeoutSeconds = 1;
+    UniConnection connection(settings);
+    UniQuery query(connection);
+    const auto attemptsOnFirst = [&] {
+        int count = 0;
+        while (silent.waitForNewConnection(0) && silent.hasPendingConnections()) {
+            while (silent.hasPendingConnections()) {
+                delete silent.nextPendingConnection();
+                ++count;
+            }
+        }
+        return count;
+    };
+
+    QVERIFY_SQL(CatalogueQuery::open(query, Statements::ClassIdByName, u"中文儿歌"_s));
+    QCOMPARE(attemptsOnFirst(), 1);
+    QVERIFY_SQL(CatalogueQuery::open(query, Statements::TitlesByClass, u"11"_s));
+    QCOMPARE(attemptsOnFirst(), 0);
+
+    ServerStop stop;
+    stop.restart();
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY_SQL(CatalogueQuery::open(query, Statements::ClassIdByName, u"中文儿歌"_s));
+    QVERIFY2(timer.elapsed() >= 900, qPrintable(u"reconnected after %1 ms"_s.arg(timer.elapsed())));
+    QCOMPARE(CatalogueQuery::firstValue(query, u"classid"_s), u"11"_s);
+    QCOMPARE(attemptsOnFirst(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestCatalogueConnection)
