@@ -23,17 +23,7 @@ QString clusterFile(const QString &name)
 
 QHash<QString, QString> clusterEnv()
 {
-    QFile file(clusterFile(u"cluster.env"_s));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        qFatal("%s: no cluster is running (the \"galera\" fixture writes this file)", qPrintable(file.fileName()));
-    QHash<QString, QString> values;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    for (const QString &line : lines) {
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq > 0)
-            values.insert(line.left(eq), line.mid(eq + 1));
-    }
-    return values;
+    return TestDatabase::readEnvFile(clusterFile(u"cluster.env"_s), "no cluster is running (the \"galera\" fixture writes this file)");
 }
 
 void stopNode(int node)

@@ -21,17 +21,7 @@ QString directory()
 
 QHash<QString, QString> serverEnv()
 {
-    QFile file(QDir(directory()).filePath(u"server.env"_s));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        qFatal("%s: no test server is running (the \"mariadb\" fixture writes this file)", qPrintable(file.fileName()));
-    QHash<QString, QString> values;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    for (const QString &line : lines) {
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq > 0)
-            values.insert(line.left(eq), line.mid(eq + 1));
-    }
-    return values;
+    return TestDatabase::readEnvFile(QDir(directory()).filePath(u"server.env"_s), "no test server is running (the \"mariadb\" fixture writes this file)");
 }
 
 // Runs one admin query as root over the server's socket; a fresh connection each time, since
@@ -69,6 +59,22 @@ void runScript(const QString &command)
 }
 
 namespace TestDatabase {
+
+QHash<QString, QString> readEnvFile(const QString &path, const char *missing)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        qFatal("%s: %s", qPrintable(path), missing);
+    QHash<QString, QString> values;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    for (const QString &line : lines) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq > 0)
+            values.insert(line.left(eq), line.mid(eq + 1));
+    }
+    return values;
+}
+
 CatalogueSettings settings()
 {
     const QHash<QString, QString> env = serverEnv();

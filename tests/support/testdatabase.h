@@ -3,12 +3,16 @@
 #include "catalogue/catalogueerror.h"
 #include "catalogue/cataloguesettings.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QTest>
 
 // The throwaway MariaDB server that the "mariadb" CTest fixture starts (tests/mariadb/testdb).
 // Tests that use it list FIXTURES mariadb; they then run one at a time, as some stop the server.
 namespace TestDatabase {
+// The KEY=value lines a fixture script writes (server.env, cluster.env); ends the test with
+// `missing` when the file is not there.
+QHash<QString, QString> readEnvFile(const QString &path, const char *missing);
 // The catalogue account on the fixture's server, read from $ZIRRABEE_TESTDB_DIR.
 CatalogueSettings settings();
 // How many statements the catalogue account has run on the server so far, counted from the
