@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -123,7 +124,7 @@ bool Tshowform::event(QEvent *event)
 void Tshowform::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (event->spontaneous())
+    if (event->spontaneous() || m_reframing)
         return;
     if (!m_shownOnce) {
         m_shownOnce = true;
@@ -299,16 +300,25 @@ void Tshowform::setPlayImage(int index)
     sSpeedButton3->setProperty("imageIndex", index);
 }
 
-void Tshowform::enterFullScreen()
+void Tshowform::setFrameless(bool frameless)
 {
+    // Changing the frame hides the window and the show that brings it back
+    // delivers a show event; the window was visible all along, so that one
+    // must not run FormShow.
     const bool visible = isVisible();
-    m_savedBounds = frameGeometry();
-    m_boundsSaved = true;
-    // Changing the frame hides the window; it comes back before it is placed,
-    // so the frame it ends up with is the one measured.
-    setWindowFlag(Qt::FramelessWindowHint, true);
+    const QScopedValueRollback reframing(m_reframing, true);
+    setWindowFlag(Qt::FramelessWindowHint, frameless);
     if (visible)
         show();
+}
+
+void Tshowform::enterFullScreen()
+{
+    m_savedBounds = frameGeometry();
+    m_boundsSaved = true;
+    // The window comes back before it is placed, so the frame it ends up
+    // with is the one measured.
+    setFrameless(true);
     sPanel7->hide();
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -318,12 +328,8 @@ void Tshowform::enterFullScreen()
 
 void Tshowform::leaveFullScreen(bool sizeable)
 {
-    if (windowFlags().testFlag(Qt::FramelessWindowHint)) {
-        const bool visible = isVisible();
-        setWindowFlag(Qt::FramelessWindowHint, false);
-        if (visible)
-            show();
-    }
+    if (windowFlags().testFlag(Qt::FramelessWindowHint))
+        setFrameless(false);
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     sPanel7->show();

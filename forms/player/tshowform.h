@@ -78,6 +78,7 @@ private:
     };
     bool isHandOn(QObject *watched, QEvent::Type type, quint64 timestamp, int key) const;
 
+    void setFrameless(bool frameless);
     void enterFullScreen();
     void leaveFullScreen(bool sizeable);
     void setPlayImage(int index);
@@ -103,5 +104,6 @@ private:
     QRect m_savedBounds;
     bool m_boundsSaved = false;
     bool m_shownOnce = false;
+    bool m_reframing = false;
     int m_playImage = 6;
 };

@@ -29,6 +29,7 @@ private Q_SLOTS:
     void escapeLeavesFullScreen();
     void escapeBeforeFullScreenKeepsGeometry();
     void doubleClickOnMovieOnly();
+    void fullScreenKeepsPause();
     void failedControlLeavesLoadingPanel();
 
 private:
@@ -248,6 +249,30 @@ void tst_Player::doubleClickOnMovieOnly()
     QTRY_VERIFY(movie(f)->widget()->isVisible());
     dblClick(movie(f)->widget());
     QVERIFY(!f.showform->windowed());
+}
+
+void tst_Player::fullScreenKeepsPause()
+{
+    // Changing the frame hides and re-shows the window; that re-show is not
+    // the window becoming visible, so the paused movie stays paused.
+    FormFixture f;
+    showPlayer(f);
+    button(f, "sSpeedButton3")->click();
+    QCOMPARE(movie(f)->calls, (QStringList{u"Play"_s, u"StopPlay"_s}));
+
+    QTest::keyClick(f.showform->windowHandle(), Qt::Key_Return);
+    QVERIFY(!f.showform->windowed());
+    QVERIFY(f.showform->isVisible());
+    QTest::keyClick(f.showform->windowHandle(), Qt::Key_Return);
+    QVERIFY(f.showform->windowed());
+    QVERIFY(f.showform->isVisible());
+    QCOMPARE(movie(f)->calls, (QStringList{u"Play"_s, u"StopPlay"_s}));
+    QCOMPARE(button(f, "sSpeedButton3")->property("imageIndex").toInt(), 2);
+
+    // Hidden and shown again, it does play.
+    f.showform->close();
+    f.showform->show();
+    QCOMPARE(movie(f)->calls.last(), u"Play"_s);
 }
 
 void tst_Player::failedControlLeavesLoadingPanel()
