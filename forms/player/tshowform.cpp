@@ -17,6 +17,22 @@
 
 using FormSupport::ButtonKind;
 
+namespace {
+
+// An open popup menu, or a modal box that is not one of the program's own
+// windows, reads its keys in a loop of its own; they are not the program's
+// shortcuts.
+bool inOtherLoop(const QWidget *target, const QWidget *player)
+{
+    const QWidget *window = target->window();
+    if (window == QApplication::activePopupWidget())
+        return true;
+    const QWidget *modal = QApplication::activeModalWidget();
+    return window == modal && modal != player && modal != player->parentWidget();
+}
+
+} // namespace
+
 FormSupport::Table<Tshowform::Button> Tshowform::transportBar()
 {
     static const Button buttons[] = {
@@ -211,7 +227,7 @@ void Tshowform::ApplicationEvents1ActionExecute(QObject *target, QEvent *event)
         sSpeedButton7->click();
         return;
     }
-    if (input->modifiers() & Qt::AltModifier)
+    if ((input->modifiers() & Qt::AltModifier) || inOtherLoop(static_cast<QWidget *>(target), this))
         return;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         m_lastDelivery = {target, event->type(), input->timestamp(), key};

@@ -7,8 +7,11 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -30,6 +33,8 @@ private Q_SLOTS:
     void escapeBeforeFullScreenKeepsGeometry();
     void doubleClickOnMovieOnly();
     void fullScreenKeepsPause();
+    void keysInMenusAndBoxesPassTheFilter_data();
+    void keysInMenusAndBoxesPassTheFilter();
     void failedControlLeavesLoadingPanel();
 
 private:
@@ -273,6 +278,55 @@ void tst_Player::fullScreenKeepsPause()
     f.showform->close();
     f.showform->show();
     QCOMPARE(movie(f)->calls.last(), u"Play"_s);
+}
+
+void tst_Player::keysInMenusAndBoxesPassTheFilter_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter picks a menu item") << u"menu"_s << int(Qt::Key_Return);
+    QTest::newRow("Esc closes a menu") << u"menu"_s << int(Qt::Key_Escape);
+    QTest::newRow("Enter dismisses an open box") << u"open"_s << int(Qt::Key_Return);
+    QTest::newRow("Esc dismisses an open box") << u"open"_s << int(Qt::Key_Escape);
+    QTest::newRow("Enter dismisses a box in its own loop") << u"exec"_s << int(Qt::Key_Return);
+    QTest::newRow("Esc dismisses a box in its own loop") << u"exec"_s << int(Qt::Key_Escape);
+}
+
+// A popup menu and a modal box read their keys in loops of their own; the
+// player's shortcuts are not theirs.
+void tst_Player::keysInMenusAndBoxesPassTheFilter()
+{
+    QFETCH(QString, where);
+    QFETCH(int, key);
+    FormFixture f;
+    showPlayer(f);
+    f.mainform->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.mainform.get()));
+    button(f, "sSpeedButton7")->click();
+    QVERIFY(!f.showform->windowed());
+
+    QMenu popup(f.mainform.get());
+    QMessageBox box(QMessageBox::Warning, u"zirrabee"_s, u"出错了。"_s, QMessageBox::Ok, f.mainform.get());
+    if (where == u"menu") {
+        popup.setActiveAction(popup.addAction(u"直接播放"_s));
+        popup.popup(QPoint(100, 100));
+        QVERIFY(QTest::qWaitForWindowExposed(&popup));
+        QTest::keyClick(popup.windowHandle(), Qt::Key(key));
+    } else if (where == u"open") {
+        box.open();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QTest::keyClick(box.windowHandle(), Qt::Key(key));
+    } else {
+        QTimer::singleShot(0, &box, [&] { QTest::keyClick(box.windowHandle(), Qt::Key(key)); });
+        QTimer::singleShot(5000, &box, &QMessageBox::reject);
+        box.exec();
+    }
+    QTRY_VERIFY(!popup.isVisible() && !box.isVisible());
+    QVERIFY(!f.showform->windowed());
+    QVERIFY(f.showform->windowFlags().testFlag(Qt::FramelessWindowHint));
+
+    QTest::keyClick(f.mainform->windowHandle(), Qt::Key_Return);
+    QVERIFY(f.showform->windowed());
 }
 
 void tst_Player::failedControlLeavesLoadingPanel()
