@@ -184,9 +184,22 @@ void Tshowform::FormClose()
 
 void Tshowform::FormKeyDown(int key)
 {
-    if (key != Qt::Key_Escape)
-        return;
-    leaveFullScreen(false);
+    switch (key) {
+    case Qt::Key_Escape:
+        leaveFullScreen(false);
+        break;
+    case Qt::Key_Space:
+        sSpeedButton3Click();
+        break;
+    case Qt::Key_Left:
+        sSpeedButton2Click();
+        break;
+    case Qt::Key_Right:
+        sSpeedButton4Click();
+        break;
+    default:
+        break;
+    }
 }
 
 bool Tshowform::eventFilter(QObject *watched, QEvent *event)

@@ -35,6 +35,7 @@ private Q_SLOTS:
     void fullScreenKeepsPause();
     void keysInMenusAndBoxesPassTheFilter_data();
     void keysInMenusAndBoxesPassTheFilter();
+    void playerKeys();
     void failedControlLeavesLoadingPanel();
 
 private:
@@ -326,6 +327,33 @@ void tst_Player::keysInMenusAndBoxesPassTheFilter()
     QVERIFY(f.showform->windowFlags().testFlag(Qt::FramelessWindowHint));
 
     QTest::keyClick(f.mainform->windowHandle(), Qt::Key_Return);
+    QVERIFY(f.showform->windowed());
+}
+
+void tst_Player::playerKeys()
+{
+    FormFixture f;
+    showPlayer(f);
+    f.mainform->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.mainform.get()));
+    auto *search = f.mainform->findChild<QLineEdit *>(u"sEdit1"_s);
+    search->setFocus();
+    QTRY_VERIFY(search->hasFocus());
+    movie(f)->calls.clear();
+
+    // The same keys typed into the main window leave the movie alone.
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Left, Qt::Key_Right})
+        QTest::keyClick(f.mainform->windowHandle(), key);
+    QVERIFY(movie(f)->calls.isEmpty());
+    QCOMPARE(button(f, "sSpeedButton3")->property("imageIndex").toInt(), 6);
+
+    QTest::keyClick(f.showform->windowHandle(), Qt::Key_Space);
+    QCOMPARE(button(f, "sSpeedButton3")->property("imageIndex").toInt(), 2);
+    QTest::keyClick(f.showform->windowHandle(), Qt::Key_Left);
+    QTest::keyClick(f.showform->windowHandle(), Qt::Key_Right);
+    QTest::keyClick(f.showform->windowHandle(), Qt::Key_Space);
+    QCOMPARE(button(f, "sSpeedButton3")->property("imageIndex").toInt(), 6);
+    QCOMPARE(movie(f)->calls, (QStringList{u"StopPlay"_s, u"Back"_s, u"Forward"_s, u"Play"_s}));
     QVERIFY(f.showform->windowed());
 }
 
