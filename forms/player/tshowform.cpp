@@ -157,9 +157,11 @@ void Tshowform::closeEvent(QCloseEvent *event)
 
 void Tshowform::keyPressEvent(QKeyEvent *event)
 {
-    // Only keys the window receives itself, not those passed up from the movie.
+    // Only keys the window receives itself, not those passed up from the movie. A held Space
+    // would flicker between play and pause; held arrows keep stepping.
     const QWidget *focus = focusWidget();
-    if (!focus || focus == this)
+    const bool heldToggle = event->isAutoRepeat() && event->key() == Qt::Key_Space;
+    if ((!focus || focus == this) && !heldToggle)
         ErrorReport::run([&] { FormKeyDown(event->key()); });
     QWidget::keyPressEvent(event);
 }

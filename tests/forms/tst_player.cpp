@@ -353,6 +353,10 @@ void tst_Player::playerKeys()
     QTest::keyClick(f.showform->windowHandle(), Qt::Key_Right);
     QTest::keyClick(f.showform->windowHandle(), Qt::Key_Space);
     QCOMPARE(button(f, "sSpeedButton3")->property("imageIndex").toInt(), 6);
+    // A held Space toggles once, on its first press.
+    QKeyEvent held(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, u" "_s, true);
+    QApplication::sendEvent(f.showform, &held);
+    QCOMPARE(button(f, "sSpeedButton3")->property("imageIndex").toInt(), 6);
     QCOMPARE(movie(f)->calls, (QStringList{u"StopPlay"_s, u"Back"_s, u"Forward"_s, u"Play"_s}));
     QVERIFY(f.showform->windowed());
 }
