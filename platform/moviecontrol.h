@@ -29,6 +29,9 @@ public:
     // One frame back or forward on the main timeline, then halted.
     virtual void Back() = 0;
     virtual void Forward() = 0;
+    // 0 (silent) to 100 (full); holds for the control's movie from its very
+    // first sound, whether given before or after setMovie.
+    virtual void setVolume(int percent) = 0;
 };
 
 // Makes the movie controls; the player window replaces its control per movie.

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrlQuery>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -44,6 +45,7 @@ RuffleMovie::RuffleMovie(QWebEngineProfile *profile, RuffleSchemeHandler *handle
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
     connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool) {
         m_pageReady = true;
+        sendVolume();
         for (const QString &name : std::as_const(m_pending))
             command(name);
         m_pending.clear();
@@ -77,7 +79,13 @@ void RuffleMovie::setMovie(const QString &url)
     m_pageReady = false;
     m_handler->closePage(m_pageUrl);
     m_pageUrl = m_handler->openPage(url);
-    m_page->load(m_pageUrl);
+    // The page sets the volume the moment Ruffle can take it, before loading
+    // could deliver any later change.
+    QUrl withVolume = m_pageUrl;
+    QUrlQuery query(withVolume);
+    query.addQueryItem(u"volume"_s, QString::number(m_volume));
+    withVolume.setQuery(query);
+    m_page->load(withVolume);
 }
 
 void RuffleMovie::Play()
@@ -108,6 +116,18 @@ void RuffleMovie::Back()
 void RuffleMovie::Forward()
 {
     command(u"forward"_s);
+}
+
+void RuffleMovie::setVolume(int percent)
+{
+    m_volume = qBound(0, percent, 100);
+    if (m_pageReady)
+        sendVolume();
+}
+
+void RuffleMovie::sendVolume()
+{
+    m_page->runJavaScript(u"window.zirrabee && window.zirrabee.setVolume(%1)"_s.arg(m_volume));
 }
 
 // Commands given before the page has loaded wait for it; the page itself

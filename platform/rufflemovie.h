@@ -29,6 +29,7 @@ public:
     void Stop() override;
     void Back() override;
     void Forward() override;
+    void setVolume(int percent) override;
 
 Q_SIGNALS:
     // Ruffle has read the movie's header.
@@ -42,6 +43,7 @@ private:
     friend class MoviePage;
 
     void command(const QString &name);
+    void sendVolume();
     void pageMessage(const QString &message);
 
     QPointer<QWebEngineView> m_view;
@@ -50,6 +52,7 @@ private:
     QUrl m_pageUrl;
     bool m_pageReady = false;
     QStringList m_pending;
+    int m_volume = 100;
 };
 
 // Makes RuffleMovie controls that share one browser profile and the scheme

@@ -3,7 +3,10 @@
 // The movie control's page: hosts Ruffle, routes its network access through
 // the application and carries out the control's commands.
 (() => {
-    const movie = new URLSearchParams(location.search).get("movie");
+    const parameters = new URLSearchParams(location.search);
+    const movie = parameters.get("movie");
+    // 0 to 100, as the control gives it.
+    let volume = Number(parameters.get("volume") ?? 100);
 
     // Events for the application, read from the console by the control.
     function report(event, detail) {
@@ -11,6 +14,13 @@
     }
 
     let player = null;
+
+    // Ruffle drops a volume given before its instance exists; by the time of
+    // the movie's metadata it exists and no frame has run yet.
+    function applyVolume() {
+        if (player)
+            player.volume = volume / 100;
+    }
 
     function fail(text) {
         const message = document.getElementById("message");
@@ -248,11 +258,16 @@
         command(name) {
             queue = queue.then(() => commands[name]()).catch(error => console.error(error));
         },
+        setVolume(percent) {
+            volume = percent;
+            applyVolume();
+        },
     };
 
     function start() {
         player = window.RufflePlayer.newest().createPlayer();
         player.addEventListener("loadedmetadata", async () => {
+            applyVolume();
             report("loaded", {});
             await timelineStarted();
             movieLoaded();

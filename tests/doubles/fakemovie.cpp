@@ -65,6 +65,11 @@ void FakeMovieControl::Forward()
     calls << u"Forward"_s;
 }
 
+void FakeMovieControl::setVolume(int percent)
+{
+    volume = percent;
+}
+
 MovieControl *FakeMovieFactory::create(QWidget *parent)
 {
     if (failCreate)

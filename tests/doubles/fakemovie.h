@@ -24,9 +24,12 @@ public:
     void Stop() override;
     void Back() override;
     void Forward() override;
+    void setVolume(int percent) override;
 
     // Calls in order: "Movie <url>", "Play", "StopPlay", "Rewind", "Stop", "Back", "Forward".
     QStringList calls;
+    // The last volume given; -1 while none was.
+    int volume = -1;
 
 private:
     QPointer<QWidget> m_widget;

@@ -8,9 +8,12 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -31,14 +34,21 @@ private Q_SLOTS:
     void forwardAndBackStepOneFrame();
     void commandsBeforeLoadWait();
     void oneFrameMovieIgnoresFrameCommands();
+    void volumeReachesRuffle_data();
+    void volumeReachesRuffle();
     void unloadableMovieShowsMessage_data();
     void unloadableMovieShowsMessage();
     void mouseWindowIsTheView();
     void factoryWithoutRuffleThrows();
 
 private:
+    // Creates a control in a shown window.
+    RuffleMovie *create();
     // Creates a control in a shown window and sets its movie.
     RuffleMovie *open(const QString &url);
+    // Ruffle's own volume (0.0 to 1.0) in the control's page, as a percentage;
+    // -1 when the page gives no number.
+    static int pageVolume(RuffleMovie *movie);
     // The frames reported by the movie until `count` have arrived.
     static bool waitForFrames(QSignalSpy &spy, int count);
     // Whether the reports stop coming: the commands reach the page a little later.
@@ -82,15 +92,34 @@ void TestRuffleMovie::initTestCase()
     m_site.addFile(u"movies/text.swf"_s, "<html>not a movie</html>");
 }
 
-RuffleMovie *TestRuffleMovie::open(const QString &url)
+RuffleMovie *TestRuffleMovie::create()
 {
     m_window = std::make_unique<QWidget>();
     m_window->resize(320, 240);
     auto *movie = static_cast<RuffleMovie *>(m_factory.create(m_window.get()));
     movie->widget()->setGeometry(0, 0, 320, 240);
     m_window->show();
+    return movie;
+}
+
+RuffleMovie *TestRuffleMovie::open(const QString &url)
+{
+    RuffleMovie *movie = create();
     movie->setMovie(url);
     return movie;
+}
+
+int TestRuffleMovie::pageVolume(RuffleMovie *movie)
+{
+    // Shared with the callback, which may come after a timed-out wait.
+    const auto answer = std::make_shared<std::optional<QVariant>>();
+    qobject_cast<QWebEngineView *>(movie->widget())->page()->runJavaScript(
+        u"document.querySelector('ruffle-player').volume"_s, [answer](const QVariant &result) { *answer = result; });
+    if (!QTest::qWaitFor([&] { return answer->has_value(); }, 5000))
+        return -1;
+    bool number = false;
+    const double level = (*answer)->toDouble(&number);
+    return number ? qRound(level * 100) : -1;
 }
 
 bool TestRuffleMovie::waitForFrames(QSignalSpy &spy, int count)
@@ -242,6 +271,40 @@ void TestRuffleMovie::commandsBeforeLoadWait()
     QVERIFY(waitForFrames(frames, 1));
     QVERIFY(becomesQuiet(frames));
     QCOMPARE(lastFrame(frames), 1);
+}
+
+enum class VolumeSet { BeforeMovie, WhilePageLoads, AfterMovieLoaded };
+Q_DECLARE_METATYPE(VolumeSet)
+
+void TestRuffleMovie::volumeReachesRuffle_data()
+{
+    QTest::addColumn<VolumeSet>("when");
+    QTest::addColumn<int>("percent");
+
+    QTest::newRow("before the movie") << VolumeSet::BeforeMovie << 30;
+    QTest::newRow("muted before the movie") << VolumeSet::BeforeMovie << 0;
+    QTest::newRow("while the page loads") << VolumeSet::WhilePageLoads << 30;
+    QTest::newRow("after the movie loaded") << VolumeSet::AfterMovieLoaded << 30;
+}
+
+void TestRuffleMovie::volumeReachesRuffle()
+{
+    QFETCH(VolumeSet, when);
+    QFETCH(int, percent);
+
+    RuffleMovie *movie = create();
+    QSignalSpy loaded(movie, &RuffleMovie::movieLoaded);
+    if (when == VolumeSet::BeforeMovie)
+        movie->setVolume(percent);
+    movie->setMovie(m_site.url(u"movies/plain.swf"_s));
+    if (when == VolumeSet::WhilePageLoads)
+        movie->setVolume(percent);
+    QVERIFY(loaded.wait(20000));
+    if (when == VolumeSet::AfterMovieLoaded) {
+        QCOMPARE(pageVolume(movie), 100);
+        movie->setVolume(percent);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(pageVolume(movie), percent, 5000);
 }
 
 void TestRuffleMovie::oneFrameMovieIgnoresFrameCommands()
