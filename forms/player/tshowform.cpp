@@ -12,12 +12,16 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScopedValueRollback>
+#include <QSlider>
 #include <QVBoxLayout>
 #include <QWindow>
 
 using FormSupport::ButtonKind;
 
 namespace {
+
+constexpr int speakerImage = 8;
+constexpr int mutedSpeakerImage = 21;
 
 // An open popup menu, or a modal box that is not one of the program's own
 // windows, reads its keys in a loop of its own; they are not the program's
@@ -44,6 +48,7 @@ FormSupport::Table<Tshowform::Button> Tshowform::transportBar()
         {&Tshowform::sPanel1, ButtonKind::Speed, "sSpeedButton5", nullptr, {260, 6, 35, 35}, 4, &Tshowform::sSpeedButton5Click},
         {&Tshowform::sPanel1, ButtonKind::Speed, "sSpeedButton7", nullptr, {301, 6, 35, 35}, 9, &Tshowform::sSpeedButton7Click, &Tshowform::sSpeedButton7},
         {&Tshowform::sPanel1, ButtonKind::Speed, "sSpeedButton8", nullptr, {373, 6, 35, 35}, 10, &Tshowform::sSpeedButton8Click},
+        {&Tshowform::sPanel7, ButtonKind::Speed, "volumeMute", nullptr, {166, 6, 35, 35}, speakerImage, &Tshowform::volumeMuteClick, &Tshowform::volumeMute},
     };
     return buttons;
 }
@@ -106,13 +111,26 @@ void Tshowform::buildLayout()
     barLayout->addWidget(sPanel1);
 
     FormSupport::buildButtons(this, transportBar(), sPanel1);
+    FormSupport::buildButtons(this, transportBar(), sPanel7);
+    // Between the caption and the transport buttons; like them, it leaves the
+    // keyboard to the player.
+    volumeSlider = named(new QSlider(Qt::Horizontal, sPanel7), "volumeSlider");
+    volumeSlider->setGeometry(205, 14, 96, 19);
+    volumeSlider->setRange(0, 100);
+    volumeSlider->setSingleStep(5);
+    volumeSlider->setPageStep(10);
+    volumeSlider->setValue(100);
+    volumeSlider->setToolTip(QStringLiteral("音量"));
+    volumeSlider->setFocusPolicy(Qt::NoFocus);
     FormSupport::setPictures(this, transportBar(), m_images);
     sSpeedButton3->setProperty("imageIndex", m_playImage);
+    volumeMute->setProperty("imageIndex", speakerImage);
 }
 
 void Tshowform::connectEvents()
 {
     FormSupport::connectButtons(this, transportBar());
+    FormSupport::connectGuarded(volumeSlider, &QSlider::valueChanged, this, &Tshowform::volumeSliderChange);
 }
 
 MovieControl *Tshowform::replaceMovieControl()
@@ -123,6 +141,7 @@ MovieControl *Tshowform::replaceMovieControl()
     m_movieLayout->addWidget(m_movie->widget(), 0, 0);
     m_movie->widget()->raise();
     m_movie->widget()->show();
+    m_movie->setVolume(volume());
     return m_movie;
 }
 
@@ -322,6 +341,31 @@ void Tshowform::sSpeedButton7Click()
 void Tshowform::sSpeedButton8Click()
 {
     close();
+}
+
+void Tshowform::volumeMuteClick()
+{
+    setMuted(!m_muted);
+}
+
+void Tshowform::volumeSliderChange()
+{
+    setMuted(false);
+}
+
+void Tshowform::setMuted(bool muted)
+{
+    m_muted = muted;
+    const int index = muted ? mutedSpeakerImage : speakerImage;
+    volumeMute->setIcon(m_images.icon(index));
+    volumeMute->setProperty("imageIndex", index);
+    if (m_movie)
+        m_movie->setVolume(volume());
+}
+
+int Tshowform::volume() const
+{
+    return m_muted ? 0 : volumeSlider->value();
 }
 
 void Tshowform::setPlayImage(int index)

@@ -12,6 +12,7 @@ class MovieControl;
 class MovieControlFactory;
 class Playlist;
 class QLabel;
+class QSlider;
 class QGridLayout;
 
 // The player window: the movie above a bar of transport buttons.
@@ -65,6 +66,8 @@ private:
     void sSpeedButton6Click();
     void sSpeedButton7Click();
     void sSpeedButton8Click();
+    void volumeMuteClick();
+    void volumeSliderChange();
 
     // Qt hands an ignored key or mouse event on to the parents of the widget
     // it was meant for, and the application filter sees every hand-on.
@@ -82,6 +85,8 @@ private:
     void enterFullScreen();
     void leaveFullScreen(bool sizeable);
     void setPlayImage(int index);
+    void setMuted(bool muted);
+    int volume() const;
 
     MovieControlFactory &m_movies;
     Playlist *m_playlist = nullptr;
@@ -96,6 +101,8 @@ private:
     QWidget *sPanel1 = nullptr;
     QAbstractButton *sSpeedButton3 = nullptr;
     QAbstractButton *sSpeedButton7 = nullptr;
+    QAbstractButton *volumeMute = nullptr;
+    QSlider *volumeSlider = nullptr;
 
     // Program-wide player state: framed or full screen, and the outer
     // bounds saved when full screen was last entered (none before that).
@@ -106,4 +113,6 @@ private:
     bool m_shownOnce = false;
     bool m_reframing = false;
     int m_playImage = 6;
+    // The slider keeps the level; mute silences every movie until undone.
+    bool m_muted = false;
 };

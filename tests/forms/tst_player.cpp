@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSlider>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -37,12 +38,16 @@ private Q_SLOTS:
     void keysInMenusAndBoxesPassTheFilter();
     void playerKeys();
     void failedControlLeavesLoadingPanel();
+    void volumeControlsOnTheBar();
+    void volumeCarriesToEveryMovie();
+    void volumeControlsLeaveTheKeys();
 
 private:
     static QToolButton *button(const FormFixture &f, const char *name)
     {
         return f.showform->findChild<QToolButton *>(QLatin1String(name));
     }
+    static QSlider *volumeSlider(const FormFixture &f) { return f.showform->findChild<QSlider *>(u"volumeSlider"_s); }
     static FakeMovieControl *movie(const FormFixture &f) { return f.movies.created.last().data(); }
     static void showPlayer(FormFixture &f)
     {
@@ -373,6 +378,88 @@ void tst_Player::failedControlLeavesLoadingPanel()
     button(f, "sSpeedButton3")->click();
     button(f, "sSpeedButton6")->click();
     QVERIFY(f.errors.isEmpty());
+}
+
+void tst_Player::volumeControlsOnTheBar()
+{
+    FormFixture f;
+    showPlayer(f);
+    auto *mute = button(f, "volumeMute");
+    QSlider *slider = volumeSlider(f);
+    QVERIFY(mute && slider);
+    QCOMPARE(mute->property("imageIndex").toInt(), 8);
+    QCOMPARE(slider->value(), 100);
+    QCOMPARE(slider->minimum(), 0);
+    QCOMPARE(slider->maximum(), 100);
+    QCOMPARE(slider->toolTip(), u"音量"_s);
+    QVERIFY(mute->isVisible() && slider->isVisible());
+
+    // In the bar's free space, clear of the caption and the transport panel.
+    auto *bar = f.showform->findChild<QWidget *>(u"sPanel7"_s);
+    const QRect caption = f.showform->findChild<QLabel *>(u"sLabel1"_s)->geometry();
+    const QRect transport = f.showform->findChild<QWidget *>(u"sPanel1"_s)->geometry();
+    QCOMPARE(mute->parentWidget(), bar);
+    QCOMPARE(slider->parentWidget(), bar);
+    for (const QRect &r : {mute->geometry(), slider->geometry()}) {
+        QVERIFY(r.left() > caption.right());
+        QVERIFY(r.right() < transport.left());
+        QVERIFY(bar->rect().contains(r));
+    }
+    QVERIFY(!mute->geometry().intersects(slider->geometry()));
+}
+
+void tst_Player::volumeCarriesToEveryMovie()
+{
+    FormFixture f;
+    showPlayer(f);
+    QCOMPARE(movie(f)->volume, 100);
+
+    QSlider *slider = volumeSlider(f);
+    for (int i = 0; i < 7; ++i)
+        slider->triggerAction(QAbstractSlider::SliderPageStepSub);
+    QCOMPARE(slider->value(), 30);
+    QCOMPARE(movie(f)->volume, 30);
+    f.showform->replaceMovieControl();
+    QCOMPARE(movie(f)->volume, 30);
+
+    auto *mute = button(f, "volumeMute");
+    mute->click();
+    QCOMPARE(movie(f)->volume, 0);
+    QCOMPARE(mute->property("imageIndex").toInt(), 21);
+    f.showform->replaceMovieControl();
+    QCOMPARE(movie(f)->volume, 0);
+
+    mute->click();
+    QCOMPARE(movie(f)->volume, 30);
+    QCOMPARE(mute->property("imageIndex").toInt(), 8);
+    f.showform->replaceMovieControl();
+    QCOMPARE(movie(f)->volume, 30);
+
+    // Moving the slider while muted is a wish to hear it.
+    mute->click();
+    slider->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QCOMPARE(movie(f)->volume, 35);
+    QCOMPARE(mute->property("imageIndex").toInt(), 8);
+    QVERIFY(f.errors.isEmpty());
+}
+
+void tst_Player::volumeControlsLeaveTheKeys()
+{
+    FormFixture f;
+    showPlayer(f);
+    QSlider *slider = volumeSlider(f);
+    QTest::mouseClick(button(f, "volumeMute"), Qt::LeftButton);
+    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(5, slider->height() / 2));
+    const int level = slider->value();
+    movie(f)->calls.clear();
+
+    QTest::keyClick(f.showform->windowHandle(), Qt::Key_Left);
+    QTest::keyClick(f.showform->windowHandle(), Qt::Key_Right);
+    QTest::keyClick(f.showform->windowHandle(), Qt::Key_Space);
+    QCOMPARE(slider->value(), level);
+    QCOMPARE(movie(f)->calls, (QStringList{u"Back"_s, u"Forward"_s, u"StopPlay"_s}));
+    QTest::keyClick(f.showform->windowHandle(), Qt::Key_Return);
+    QVERIFY(!f.showform->windowed());
 }
 
 QTEST_MAIN(tst_Player)
