@@ -14,7 +14,6 @@ frame. Every round starts fresh processes; the figures are medians with their
 spread (min-max).
 """
 
-import argparse
 import os
 import shutil
 import statistics
@@ -24,7 +23,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "demo"))
 import movies  # noqa: E402
-from stack import PortTaken, Stack, wait_until  # noqa: E402
+from stack import PortTaken, Stack, stack_arguments, wait_until  # noqa: E402
 
 HOME_COUNTER = r"/count\.gif\?page=%2F&t=\d+"
 START_COUNTER = r"/count\.gif\?page=start"
@@ -112,14 +111,9 @@ def measure(stack, command, window_name, page_counter, log, click=None):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser = stack_arguments(__doc__.splitlines()[0])
     parser.add_argument("--exe", required=True)
     parser.add_argument("--minibrowser", required=True)
-    parser.add_argument("--site-root", required=True)
-    parser.add_argument("--catalogue-port", required=True)
-    parser.add_argument("--password", required=True)
-    parser.add_argument("--ruffle", required=True)
-    parser.add_argument("--work", required=True)
     parser.add_argument("--rounds", type=int, default=5)
     args = parser.parse_args()
 

@@ -10,13 +10,12 @@ and fails instead when CI=true is set: CI must not count a run that never
 happened as a pass.
 """
 
-import argparse
 import os
 import subprocess
 import sys
 import time
 
-from stack import SCREEN, PortTaken, Stack, count_pixels, wait_until
+from stack import SCREEN, PortTaken, Stack, count_pixels, stack_arguments, wait_until
 
 MAIN_CAPTION = "Zirrabee儿歌大全"
 CATEGORY = "中文儿歌"
@@ -158,14 +157,9 @@ def cannot_run(reason):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser = stack_arguments(__doc__.splitlines()[0])
     parser.add_argument("--exe", required=True)
-    parser.add_argument("--site-root", required=True)
     parser.add_argument("--catalogue-host", required=True)
-    parser.add_argument("--catalogue-port", required=True)
-    parser.add_argument("--password", required=True)
-    parser.add_argument("--ruffle", required=True)
-    parser.add_argument("--work", required=True)
     args = parser.parse_args()
     if args.catalogue_host != "127.0.0.1":
         return cannot_run(f"the client was built for the catalogue on {args.catalogue_host}")

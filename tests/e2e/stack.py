@@ -5,6 +5,7 @@ look at windows and send them input.
 Used by the end-to-end test and by the start-up and play benchmark.
 """
 
+import argparse
 import ctypes
 import ctypes.util
 import os
@@ -18,6 +19,14 @@ import urllib.parse
 SOURCE_DIR = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 TESTDB = os.path.join(SOURCE_DIR, "tests", "mariadb", "testdb")
 SCREEN = (1400, 900)
+
+
+def stack_arguments(description):
+    """A parser with the options every driver of the demo stack takes; callers add their own."""
+    parser = argparse.ArgumentParser(description=description)
+    for option in ("--site-root", "--catalogue-port", "--password", "--ruffle", "--work"):
+        parser.add_argument(option, required=True)
+    return parser
 
 
 class PortTaken(Exception):

@@ -12,7 +12,6 @@ afterwards. Exits 77 (skipped) when it cannot run here (not root, a tool
 missing, a port taken), and fails instead when CI=true is set.
 """
 
-import argparse
 import glob
 import os
 import pwd
@@ -25,7 +24,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from e2e import MAIN_CAPTION, TITLE, Run, cannot_run  # noqa: E402
-from stack import PortTaken, Stack, wait_until  # noqa: E402
+from stack import PortTaken, Stack, stack_arguments, wait_until  # noqa: E402
 
 TOOLS = ["cpack", "dpkg-deb", "useradd", "userdel", "runuser", "pgrep", "Xvfb", "xdotool",
          "desktop-file-validate", "appstreamcli"]
@@ -144,14 +143,9 @@ class PackageRun(Run):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser = stack_arguments(__doc__.splitlines()[0])
     parser.add_argument("--build-dir", required=True)
-    parser.add_argument("--site-root", required=True)
     parser.add_argument("--catalogue-host", required=True)
-    parser.add_argument("--catalogue-port", required=True)
-    parser.add_argument("--password", required=True)
-    parser.add_argument("--ruffle", required=True)
-    parser.add_argument("--work", required=True)
     args = parser.parse_args()
     if os.getuid() != 0:
         return cannot_run("creating a user and running the client as that user needs root")
