@@ -14,6 +14,18 @@ class MovieControl : public QObject
 public:
     using QObject::QObject;
 
+    // What the movie's main timeline allows, known once its header is read.
+    enum class Timeline {
+        Unknown,
+        // Its frame can be followed and sought (ActionScript 1 and 2 movies).
+        Seekable,
+        // An ActionScript 3 movie: its position cannot be read.
+        ActionScript3,
+        // The main timeline has a single frame.
+        OneFrame,
+    };
+    Q_ENUM(Timeline)
+
     // Fills the player's area; deleting the MovieControl deletes it.
     virtual QWidget *widget() = 0;
     // True when target is the widget, or a child of it, that receives the
@@ -32,6 +44,21 @@ public:
     // 0 (silent) to 100 (full); holds for the control's movie from its very
     // first sound, whether given before or after setMovie.
     virtual void setVolume(int percent) = 0;
+    // Goes to frame (1-based) of a Seekable main timeline, playing on if it
+    // played and halted if it was halted; ignored for other timelines.
+    virtual void seek(int frame) = 0;
+
+Q_SIGNALS:
+    // The movie's header is read: its frame count and rate, and what its
+    // main timeline allows.
+    void timelineKnown(MovieControl::Timeline timeline, int totalFrames, double frameRate);
+    // A Seekable main timeline shows frame (1-based): sent when the frame
+    // changes, a few times a second at most while playing, and after every
+    // seek and frame step.
+    void frameChanged(int frame);
+    // A Seekable main timeline, while playing, has arrived at its last frame:
+    // it halts there or goes on to loop. Sent once per arrival.
+    void reachedEnd();
 };
 
 // Makes the movie controls; the player window replaces its control per movie.

@@ -125,6 +125,11 @@ void RuffleMovie::setVolume(int percent)
         sendVolume();
 }
 
+void RuffleMovie::seek(int frame)
+{
+    Q_UNUSED(frame);
+}
+
 void RuffleMovie::sendVolume()
 {
     m_page->runJavaScript(u"window.zirrabee && window.zirrabee.setVolume(%1)"_s.arg(m_volume));

@@ -30,6 +30,7 @@ public:
     void Back() override;
     void Forward() override;
     void setVolume(int percent) override;
+    void seek(int frame) override;
 
 Q_SIGNALS:
     // Ruffle has read the movie's header.

@@ -70,6 +70,11 @@ void FakeMovieControl::setVolume(int percent)
     volume = percent;
 }
 
+void FakeMovieControl::seek(int frame)
+{
+    calls << u"Seek "_s + QString::number(frame);
+}
+
 MovieControl *FakeMovieFactory::create(QWidget *parent)
 {
     if (failCreate)

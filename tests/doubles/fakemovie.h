@@ -25,8 +25,9 @@ public:
     void Back() override;
     void Forward() override;
     void setVolume(int percent) override;
+    void seek(int frame) override;
 
-    // Calls in order: "Movie <url>", "Play", "StopPlay", "Rewind", "Stop", "Back", "Forward".
+    // Calls in order: "Movie <url>", "Play", "StopPlay", "Rewind", "Stop", "Back", "Forward", "Seek <frame>".
     QStringList calls;
     // The last volume given; -1 while none was.
     int volume = -1;
