@@ -2,6 +2,8 @@
 // caption and font.
 #include "tmainform.h"
 
+#include "core/titletreemodel.h"
+#include "forms/main/titlelistview.h"
 #include "forms/player/tshowform.h"
 #include "platform/browsercontrol.h"
 
@@ -10,11 +12,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 using FormSupport::named;
@@ -30,13 +31,10 @@ QBoxLayout *tight(QBoxLayout *layout, int margin = 0)
     return layout;
 }
 
-QListWidget *titleList(QWidget *parent, const char *name, int fontPixels)
+TitleListView *titleList(QWidget *parent, const char *name, int fontPixels)
 {
-    auto *list = named(new QListWidget(parent), name);
+    auto *list = named(new TitleListView(parent), name);
     list->setFont(tahoma(fontPixels));
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    // One line of one font per entry: lets the view skip measuring every row of a long list.
-    list->setUniformItemSizes(true);
     list->setFrameShape(QFrame::NoFrame);
     list->setProperty("skinSection", QStringLiteral("EDIT"));
     return list;
@@ -129,8 +127,12 @@ void Tmainform::buildOnlineTab()
     auto *treeLayout = new QGridLayout(treeArea);
     treeLayout->setContentsMargins(0, 0, 0, 0);
     onlineLayout->addWidget(treeArea, 1);
-    sTreeView1 = named(new QTreeWidget(treeArea), "sTreeView1");
+    sTreeView1 = named(new QTreeView(treeArea), "sTreeView1");
+    m_categories = new TitleTreeModel(sTreeView1);
+    sTreeView1->setModel(m_categories);
     sTreeView1->setHeaderHidden(true);
+    // One line of one font per node: a filled category's rows are not measured one by one.
+    sTreeView1->setUniformRowHeights(true);
     sTreeView1->setIndentation(33);
     sTreeView1->setFont(tahoma(11));
     sTreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -217,9 +219,11 @@ void Tmainform::buildTree()
         {u"儿童游戏", {u"益智游戏", u"拼图填色", u"数学游戏", u"语文游戏"}},
     };
     for (const Group &group : groups) {
-        auto *node = new QTreeWidgetItem(sTreeView1, {QString::fromUtf16(group.caption)});
+        m_categories->append({}, {QString::fromUtf16(group.caption)});
+        QStringList categories;
         for (const char16_t *category : group.categories)
-            new QTreeWidgetItem(node, {QString::fromUtf16(category)});
+            categories.append(QString::fromUtf16(category));
+        m_categories->append(m_categories->index(m_categories->rowCount() - 1, 0), categories);
     }
 }
 

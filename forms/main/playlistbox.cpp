@@ -1,10 +1,10 @@
 #include "playlistbox.h"
 
+#include "core/titlelistmodel.h"
 #include "forms/main/titlelist.h"
+#include "forms/main/titlelistview.h"
 
-#include <QListWidget>
-
-PlaylistBox::PlaylistBox(QListWidget *list, Play play)
+PlaylistBox::PlaylistBox(TitleListView *list, Play play)
     : m_list(list)
     , m_play(std::move(play))
 {
@@ -12,7 +12,7 @@ PlaylistBox::PlaylistBox(QListWidget *list, Play play)
 
 int PlaylistBox::count() const
 {
-    return m_list->count();
+    return m_list->titles()->rowCount();
 }
 
 int PlaylistBox::selected() const
@@ -27,7 +27,7 @@ void PlaylistBox::select(int p)
 
 QString PlaylistBox::title(int p) const
 {
-    return m_list->item(p)->text();
+    return m_list->titles()->title(p);
 }
 
 void PlaylistBox::play(const QString &title)

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-class QListWidget;
+class TitleListView;
 
 // The main window's playlist list as the player sees it; playing a title
 // runs the main window's own play sequence.
@@ -13,7 +13,7 @@ class PlaylistBox : public Playlist
 public:
     using Play = std::function<void(const QString &title)>;
 
-    PlaylistBox(QListWidget *list, Play play);
+    PlaylistBox(TitleListView *list, Play play);
 
     int count() const override;
     int selected() const override;
@@ -22,6 +22,6 @@ public:
     void play(const QString &title) override;
 
 private:
-    QListWidget *m_list;
+    TitleListView *m_list;
     Play m_play;
 };

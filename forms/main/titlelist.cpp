@@ -1,74 +1,73 @@
 #include "titlelist.h"
 
-#include <QListWidget>
+#include "core/titlelistmodel.h"
+#include "forms/main/titlelistview.h"
+
+#include <QItemSelectionModel>
 
 namespace TitleList {
 
-int selected(const QListWidget *list)
+int selected(const TitleListView *list)
 {
-    const int row = list->currentRow();
-    const QListWidgetItem *item = list->item(row);
-    return item && item->isSelected() ? row : -1;
+    const QModelIndex current = list->currentIndex();
+    return current.isValid() && list->selectionModel()->isSelected(current) ? current.row() : -1;
 }
 
-std::optional<QString> selectedTitle(const QListWidget *list)
+std::optional<QString> selectedTitle(const TitleListView *list)
 {
     const int p = selected(list);
     if (p < 0)
         return std::nullopt;
-    return list->item(p)->text();
+    return list->titles()->title(p);
 }
 
-void select(QListWidget *list, int p)
+void select(TitleListView *list, int p)
 {
-    if (p >= 0 && p < list->count()) {
-        list->setCurrentRow(p, QItemSelectionModel::ClearAndSelect);
-    } else {
-        list->clearSelection();
-        list->setCurrentRow(-1);
-    }
+    if (p >= 0 && p < list->titles()->rowCount())
+        list->selectionModel()->setCurrentIndex(list->titles()->index(p), QItemSelectionModel::ClearAndSelect);
+    else
+        list->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
 }
 
-void append(QListWidget *list, const QString &title)
+void append(TitleListView *list, const QString &title)
 {
-    list->addItem(title);
+    list->titles()->append(title);
 }
 
-void replace(QListWidget *list, int p, const QString &title)
+void replace(TitleListView *list, int p, const QString &title)
 {
-    if (QListWidgetItem *item = list->item(p))
-        item->setText(title);
+    list->titles()->replace(p, title);
 }
 
-void remove(QListWidget *list, int p)
+void remove(TitleListView *list, int p)
 {
-    if (p < 0 || p >= list->count())
+    if (p < 0 || p >= list->titles()->rowCount())
         return;
     const bool wasSelected = selected(list) == p;
-    delete list->takeItem(p);
+    list->titles()->remove(p);
     if (wasSelected)
         select(list, -1);
 }
 
-void moveUp(QListWidget *list)
+void moveUp(TitleListView *list)
 {
     const int p = selected(list);
     if (p - 1 < 0)
         return;
-    const QString a = list->item(p)->text();
-    const QString b = list->item(p - 1)->text();
+    const QString a = list->titles()->title(p);
+    const QString b = list->titles()->title(p - 1);
     select(list, p - 1);
     replace(list, selected(list), a);
     replace(list, selected(list) + 1, b);
 }
 
-void moveDown(QListWidget *list)
+void moveDown(TitleListView *list)
 {
     const int p = selected(list);
-    if (p < 0 || p + 1 >= list->count())
+    if (p < 0 || p + 1 >= list->titles()->rowCount())
         return;
-    const QString a = list->item(p)->text();
-    const QString b = list->item(p + 1)->text();
+    const QString a = list->titles()->title(p);
+    const QString b = list->titles()->title(p + 1);
     select(list, p + 1);
     replace(list, selected(list), a);
     replace(list, selected(list) - 1, b);

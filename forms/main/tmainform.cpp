@@ -6,9 +6,12 @@
 #include "core/movieaddress.h"
 #include "core/playlink.h"
 #include "core/sitepages.h"
+#include "core/titlelistmodel.h"
+#include "core/titletreemodel.h"
 #include "forms/main/listclicks.h"
 #include "forms/main/playlistbox.h"
 #include "forms/main/titlelist.h"
+#include "forms/main/titlelistview.h"
 #include "forms/player/tshowform.h"
 #include "platform/browsercontrol.h"
 #include "platform/enginecallback.h"
@@ -19,8 +22,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QTreeWidget>
+#include <QTreeView>
 
 Tmainform::Tmainform(std::unique_ptr<TitleLookup> lookup, const QString &siteRoot,
                      BrowserControl *webBrowser1, BrowserControl *webBrowser3,
@@ -130,21 +132,13 @@ void Tmainform::FormShow()
     m_historyPath = HistoryFile::pathBeside(m_historyFolder);
     if (!QFile::exists(m_historyPath))
         return;
-    const QStringList entries = HistoryFile::load(m_historyPath);
-    sListBox1->setUpdatesEnabled(false);
-    sListBox1->clear();
-    sListBox1->addItems(entries);
-    TitleList::select(sListBox1, -1);
-    sListBox1->setUpdatesEnabled(true);
+    // One reset: the list repaints once, with nothing selected.
+    sListBox1->titles()->setTitles(HistoryFile::load(m_historyPath));
 }
 
 void Tmainform::FormClose()
 {
-    QStringList entries;
-    entries.reserve(sListBox1->count());
-    for (int i = 0; i < sListBox1->count(); ++i)
-        entries.append(sListBox1->item(i)->text());
-    HistoryFile::save(HistoryFile::pathBeside(m_historyFolder), entries);
+    HistoryFile::save(HistoryFile::pathBeside(m_historyFolder), sListBox1->titles()->titles());
 
     // A close that failed after this point must not free the browsers twice.
     releaseBrowser(WebBrowser1);
@@ -281,38 +275,33 @@ void Tmainform::OpenMovie(const QString &title)
 
 // Category tree
 
-QTreeWidgetItem *Tmainform::selectedNode() const
+QModelIndex Tmainform::selectedNode() const
 {
-    QTreeWidgetItem *node = sTreeView1->currentItem();
-    return node && node->isSelected() ? node : nullptr;
+    const QModelIndex node = sTreeView1->currentIndex();
+    return node.isValid() && sTreeView1->selectionModel()->isSelected(node) ? node : QModelIndex();
 }
 
 std::optional<QString> Tmainform::selectedLeaf() const
 {
-    const QTreeWidgetItem *node = selectedNode();
-    if (!node || node->childCount() > 0)
+    const QModelIndex node = selectedNode();
+    if (!node.isValid() || m_categories->hasChildren(node))
         return std::nullopt;
-    return node->text(0);
+    return m_categories->caption(node);
 }
 
 void Tmainform::sTreeView1Click()
 {
-    if (QTreeWidgetItem *node = selectedNode())
-        namelist(node->text(0));
+    if (const QModelIndex node = selectedNode(); node.isValid())
+        namelist(m_categories->caption(node));
 }
 
 void Tmainform::namelist(const QString &classname)
 {
-    QTreeWidgetItem *node = selectedNode();
-    if (!node || node->childCount() > 0)
+    const QModelIndex node = selectedNode();
+    if (!node.isValid() || m_categories->hasChildren(node))
         return;
     FormSupport::WaitCursor wait;
-    const QStringList titles = m_lookup->titlesOfClass(classname);
-    QList<QTreeWidgetItem *> children;
-    children.reserve(titles.size());
-    for (const QString &title : titles)
-        children.append(new QTreeWidgetItem({title}));
-    node->addChildren(children);
+    m_categories->append(node, m_lookup->titlesOfClass(classname));
 }
 
 void Tmainform::sTreeView1DblClick()
@@ -348,9 +337,9 @@ void Tmainform::sButton1Click()
         sListBox3->hide();
         return;
     }
-    sListBox3->clear();
+    sListBox3->titles()->clear();
     FormSupport::WaitCursor wait;
-    sListBox3->addItems(m_lookup->titlesLike(text));
+    sListBox3->titles()->setTitles(m_lookup->titlesLike(text));
     sListBox3->show();
 }
 
@@ -407,7 +396,7 @@ void Tmainform::N16Click()
 
 void Tmainform::N20Click()
 {
-    sListBox4->clear();
+    sListBox4->titles()->clear();
 }
 
 void Tmainform::sListBox4DblClick()
@@ -441,7 +430,7 @@ void Tmainform::N2Click()
 
 void Tmainform::N5Click()
 {
-    sListBox1->clear();
+    sListBox1->titles()->clear();
 }
 
 void Tmainform::sListBox1DblClick()

@@ -11,12 +11,13 @@ class BrowserControl;
 class PlaylistBox;
 class QBoxLayout;
 class QLabel;
-class QListWidget;
 class QLineEdit;
 class QTabWidget;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QModelIndex;
+class QTreeView;
+class TitleListView;
 class TitleLookup;
+class TitleTreeModel;
 class Tshowform;
 
 // The main window: the site in the browser on the left, the title lists on
@@ -125,7 +126,7 @@ private:
     void getplay(const QString &title);
     void OpenMovie(const QString &title);
     void showAndRemember(const QString &title);
-    QTreeWidgetItem *selectedNode() const;
+    QModelIndex selectedNode() const;
     // The selected title of the tree: a node without children.
     std::optional<QString> selectedLeaf() const;
     void navigateSite(const QString &relative);
@@ -151,11 +152,12 @@ private:
     QWidget *sPanel4 = nullptr;
     QLineEdit *sEdit1 = nullptr;
     QAbstractButton *sButton1 = nullptr;
-    QTreeWidget *sTreeView1 = nullptr;
-    QListWidget *sListBox3 = nullptr;
+    QTreeView *sTreeView1 = nullptr;
+    TitleTreeModel *m_categories = nullptr;
+    TitleListView *sListBox3 = nullptr;
     QWidget *sPanel7 = nullptr;
-    QListWidget *sListBox4 = nullptr;
-    QListWidget *sListBox1 = nullptr;
+    TitleListView *sListBox4 = nullptr;
+    TitleListView *sListBox1 = nullptr;
 
     // Bottom bar.
     QWidget *sPanel2 = nullptr;

@@ -1,19 +1,20 @@
 // The main window on test doubles: layout, menus, the fixed tree, site
 // navigation, pop-ups and the close sequence.
 #include "formfixture.h"
+#include "core/titlelistmodel.h"
+#include "forms/main/titlelistview.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace Qt::StringLiterals;
 
@@ -88,9 +89,9 @@ void tst_MainForm::toggleHidesAndRestoresPanel()
     f.mainform->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.mainform.get()));
     auto *tabs = f.find<QTabWidget>("sPageControl1");
-    auto *playlist = f.find<QListWidget>("sListBox4");
-    playlist->addItems({u"甲"_s, u"乙"_s});
-    playlist->setCurrentRow(1);
+    auto *playlist = f.find<TitleListView>("sListBox4");
+    playlist->titles()->append({u"甲"_s, u"乙"_s});
+    playlist->setCurrentIndex(playlist->model()->index(1, 0));
     tabs->setCurrentIndex(1);
     auto *toggle = f.find<QPushButton>("sButton2");
 
@@ -104,8 +105,8 @@ void tst_MainForm::toggleHidesAndRestoresPanel()
     QCOMPARE(toggle->text(), u"关闭列表"_s);
     QTRY_COMPARE(f.find<QWidget>("sPanel3")->width(), f.mainform->width() - 228);
     QCOMPARE(tabs->currentIndex(), 1);
-    QCOMPARE(playlist->count(), 2);
-    QCOMPARE(playlist->currentRow(), 1);
+    QCOMPARE(playlist->model()->rowCount(), 2);
+    QCOMPARE(playlist->currentIndex().row(), 1);
 }
 
 void tst_MainForm::startState()
@@ -118,7 +119,7 @@ void tst_MainForm::startState()
     QCOMPARE(tabs->tabText(2), u"已播列表"_s);
     QCOMPARE(tabs->currentIndex(), 0);
     QCOMPARE(f.find<QTabWidget>("sPageControl2")->tabText(0), u"浏览"_s);
-    QVERIFY(f.find<QListWidget>("sListBox3")->isHidden());
+    QVERIFY(f.find<TitleListView>("sListBox3")->isHidden());
     QVERIFY(f.find<QWidget>("WebBrowser3")->isHidden());
     QCOMPARE(f.find<QWidget>("WebBrowser3")->geometry(), QRect(-300, 187, 76, 38));
     QCOMPARE(f.find<QLabel>("sLabel3")->text(), u"点击网页,也可以直接播放"_s);
@@ -157,17 +158,19 @@ void tst_MainForm::menus()
 void tst_MainForm::fixedTree()
 {
     FormFixture f;
-    auto *tree = f.find<QTreeWidget>("sTreeView1");
-    QCOMPARE(tree->topLevelItemCount(), 4);
+    auto *tree = f.find<QTreeView>("sTreeView1");
+    const QAbstractItemModel *nodes = tree->model();
+    QCOMPARE(nodes->rowCount(), 4);
     const QStringList groups{u"听儿歌"_s, u"儿童故事"_s, u"学知识"_s, u"儿童游戏"_s};
     const QList<int> sizes{4, 7, 10, 4};
     for (int i = 0; i < 4; ++i) {
-        QCOMPARE(tree->topLevelItem(i)->text(0), groups.at(i));
-        QCOMPARE(tree->topLevelItem(i)->childCount(), sizes.at(i));
-        QVERIFY(!tree->topLevelItem(i)->isExpanded());
+        const QModelIndex group = nodes->index(i, 0);
+        QCOMPARE(group.data().toString(), groups.at(i));
+        QCOMPARE(nodes->rowCount(group), sizes.at(i));
+        QVERIFY(!tree->isExpanded(group));
     }
-    QCOMPARE(tree->topLevelItem(1)->child(6)->text(0), u"三国演义"_s);
-    QCOMPARE(tree->topLevelItem(3)->child(3)->text(0), u"语文游戏"_s);
+    QCOMPARE(nodes->index(6, 0, nodes->index(1, 0)).data().toString(), u"三国演义"_s);
+    QCOMPARE(nodes->index(3, 0, nodes->index(3, 0)).data().toString(), u"语文游戏"_s);
     QCOMPARE(tree->indentation(), 33);
 }
 
@@ -335,7 +338,7 @@ void tst_MainForm::failedCloseKeepsWindowOpenAndRetrySucceeds()
     FormFixture f(blocked);
     f.mainform->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.mainform.get()));
-    f.find<QListWidget>("sListBox1")->addItem(u"两只老虎"_s);
+    f.find<TitleListView>("sListBox1")->titles()->append(u"两只老虎"_s);
 
     QVERIFY(!f.mainform->close());
     QVERIFY(f.mainform->isVisible());
@@ -366,13 +369,13 @@ void tst_MainForm::showLoadsHistory()
     history.close();
 
     FormFixture f(folder.path());
-    auto *list = f.find<QListWidget>("sListBox1");
-    list->addItem(u"旧的"_s);
+    auto *list = f.find<TitleListView>("sListBox1");
+    list->titles()->append(u"旧的"_s);
     f.mainform->show();
-    QCOMPARE(list->count(), 2);
-    QCOMPARE(list->item(0)->text(), u"小星星"_s);
-    QCOMPARE(list->item(1)->text(), u"拔萝卜"_s);
-    QCOMPARE(list->currentRow(), -1);
+    QCOMPARE(list->model()->rowCount(), 2);
+    QCOMPARE(list->model()->index(0, 0).data().toString(), u"小星星"_s);
+    QCOMPARE(list->model()->index(1, 0).data().toString(), u"拔萝卜"_s);
+    QCOMPARE(list->currentIndex().row(), -1);
     QVERIFY(f.errors.isEmpty());
 }
 
@@ -385,7 +388,7 @@ void tst_MainForm::unreadableHistoryIsReportedAndWindowShows()
     QVERIFY(f.mainform->isVisible());
     QCOMPARE(f.errors.size(), 1);
     QVERIFY2(f.errors.first().contains(folder.filePath(u"listview.dat"_s)), qPrintable(f.errors.first()));
-    QCOMPARE(f.find<QListWidget>("sListBox1")->count(), 0);
+    QCOMPARE(f.find<TitleListView>("sListBox1")->model()->rowCount(), 0);
 }
 
 QTEST_MAIN(tst_MainForm)

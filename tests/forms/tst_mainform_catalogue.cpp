@@ -2,15 +2,16 @@
 // the browser and the movie control: the tree, detail pages, playing, play
 // links, the tree's commands and the search.
 #include "formfixture.h"
+#include "core/titlelistmodel.h"
+#include "forms/main/titlelistview.h"
 #include "support/testdatabase.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace Qt::StringLiterals;
 
@@ -40,15 +41,16 @@ private Q_SLOTS:
     void searchDoubleClickTwice();
 
 private:
-    static QTreeWidgetItem *category(QTreeWidget *tree, const QString &name)
+    static QModelIndex category(QTreeView *tree, const QString &name)
     {
-        const auto found = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
-        return found.isEmpty() ? nullptr : found.first();
+        const QAbstractItemModel *nodes = tree->model();
+        const auto found = nodes->match(nodes->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? QModelIndex() : found.first();
     }
-    static void clickNode(QTreeWidget *tree, QTreeWidgetItem *node)
+    static void clickNode(QTreeView *tree, const QModelIndex &node)
     {
-        tree->scrollToItem(node);
-        const QPoint pos = tree->visualItemRect(node).center();
+        tree->scrollTo(node);
+        const QPoint pos = tree->visualRect(node).center();
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, pos);
     }
     // What a real double-click delivers: press, release, double-click, release.
@@ -63,33 +65,33 @@ private:
     // sSpeedButton2 plays it, sSpeedButton3 shows its page.
     static void onPlaylist(FormFixture &f, const char *button, const QString &title)
     {
-        auto *playlist = f.find<QListWidget>("sListBox4");
-        playlist->clear();
-        playlist->addItem(title);
-        playlist->setCurrentRow(0);
+        auto *playlist = f.find<TitleListView>("sListBox4");
+        playlist->titles()->clear();
+        playlist->titles()->append(title);
+        playlist->setCurrentIndex(playlist->model()->index(0, 0));
         f.find<QAbstractButton>(button)->click();
     }
     static void play(FormFixture &f, const QString &title) { onPlaylist(f, "sSpeedButton2", title); }
     static void showPage(FormFixture &f, const QString &title) { onPlaylist(f, "sSpeedButton3", title); }
-    static QStringList texts(const QListWidget *list)
+    static QStringList texts(const TitleListView *list)
     {
         QStringList result;
-        for (int i = 0; i < list->count(); ++i)
-            result.append(list->item(i)->text());
+        for (int i = 0; i < list->model()->rowCount(); ++i)
+            result.append(list->model()->index(i, 0).data().toString());
         return result;
     }
-    static QStringList childTexts(const QTreeWidgetItem *node)
+    static QStringList childTexts(const QModelIndex &node)
     {
         QStringList result;
-        for (int i = 0; i < node->childCount(); ++i)
-            result.append(node->child(i)->text(0));
+        for (int i = 0; i < node.model()->rowCount(node); ++i)
+            result.append(node.model()->index(i, 0, node).data().toString());
         return result;
     }
     static void showTree(FormFixture &f)
     {
         f.mainform->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.mainform.get()));
-        auto *tree = f.find<QTreeWidget>("sTreeView1");
+        auto *tree = f.find<QTreeView>("sTreeView1");
         tree->expandAll();
     }
 };
@@ -98,42 +100,42 @@ void tst_MainFormCatalogue::treeFillsCategoryOnce()
 {
     FormFixture f(TestDatabase::settings());
     showTree(f);
-    auto *tree = f.find<QTreeWidget>("sTreeView1");
-    QTreeWidgetItem *songs = category(tree, u"中文儿歌"_s);
-    tree->collapseItem(songs);
+    auto *tree = f.find<QTreeView>("sTreeView1");
+    const QModelIndex songs = category(tree, u"中文儿歌"_s);
+    tree->collapse(songs);
 
     const int before = TestDatabase::executedStatements();
     clickNode(tree, songs);
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(u'\n')));
     QCOMPARE(TestDatabase::executedStatements() - before, 2);
     QCOMPARE(childTexts(songs).mid(0, 4), (QStringList{u"两只老虎"_s, u"小星星"_s, u"两只老虎"_s, u"童谣"_s}));
-    QVERIFY(!songs->isExpanded());
-    QCOMPARE(tree->currentItem(), songs);
+    QVERIFY(!tree->isExpanded(songs));
+    QCOMPARE(tree->currentIndex(), songs);
 
-    const int filled = songs->childCount();
+    const int filled = tree->model()->rowCount(songs);
     const int again = TestDatabase::executedStatements();
     clickNode(tree, songs);
     QCOMPARE(TestDatabase::executedStatements(), again);
-    QCOMPARE(songs->childCount(), filled);
+    QCOMPARE(tree->model()->rowCount(songs), filled);
 }
 
 void tst_MainFormCatalogue::treeGroupsAndEmptyCategories()
 {
     FormFixture f(TestDatabase::settings());
     showTree(f);
-    auto *tree = f.find<QTreeWidget>("sTreeView1");
+    auto *tree = f.find<QTreeView>("sTreeView1");
 
     int before = TestDatabase::executedStatements();
-    clickNode(tree, tree->topLevelItem(0));
+    clickNode(tree, tree->model()->index(0, 0));
     QCOMPARE(TestDatabase::executedStatements(), before);
 
     // A category whose class has no titles is looked up again on every click.
-    QTreeWidgetItem *empty = category(tree, u"外文儿歌"_s);
+    const QModelIndex empty = category(tree, u"外文儿歌"_s);
     for (int i = 0; i < 2; ++i) {
         before = TestDatabase::executedStatements();
         clickNode(tree, empty);
         QCOMPARE(TestDatabase::executedStatements() - before, 2);
-        QCOMPARE(empty->childCount(), 0);
+        QCOMPARE(tree->model()->rowCount(empty), 0);
     }
     QVERIFY(f.errors.isEmpty());
 }
@@ -142,18 +144,18 @@ void tst_MainFormCatalogue::treeServerDown()
 {
     FormFixture f(TestDatabase::settings());
     showTree(f);
-    auto *tree = f.find<QTreeWidget>("sTreeView1");
-    QTreeWidgetItem *stories = category(tree, u"童话故事"_s);
+    auto *tree = f.find<QTreeView>("sTreeView1");
+    const QModelIndex stories = category(tree, u"童话故事"_s);
 
     TestDatabase::stopServer();
     clickNode(tree, stories);
     TestDatabase::startServer();
     QCOMPARE(f.errors.size(), 1);
-    QCOMPARE(stories->childCount(), 0);
+    QCOMPARE(tree->model()->rowCount(stories), 0);
 
     clickNode(tree, stories);
     QCOMPARE(f.errors.size(), 1);
-    QVERIFY(stories->childCount() > 0);
+    QVERIFY(tree->model()->rowCount(stories) > 0);
 }
 
 void tst_MainFormCatalogue::detailPages_data()
@@ -211,12 +213,12 @@ void tst_MainFormCatalogue::playing()
     QFETCH(QString, title);
     QFETCH(QString, movie);
     FormFixture f(TestDatabase::settings());
-    auto *history = f.find<QListWidget>("sListBox1");
+    auto *history = f.find<TitleListView>("sListBox1");
     play(f, title);
     QCOMPARE(f.showform->windowTitle(), title);
     if (movie.isEmpty()) {
         QVERIFY(f.movies.created.isEmpty());
-        QCOMPARE(history->count(), 0);
+        QCOMPARE(history->model()->rowCount(), 0);
         QVERIFY(!f.showform->isVisible());
         return;
     }
@@ -232,7 +234,7 @@ void tst_MainFormCatalogue::playingSameTitleTwice()
     FormFixture f(TestDatabase::settings());
     play(f, u"喜羊羊与灰太狼"_s);
     play(f, u"喜羊羊与灰太狼"_s);
-    QCOMPARE(texts(f.find<QListWidget>("sListBox1")), (QStringList{u"喜羊羊与灰太狼"_s, u"喜羊羊与灰太狼"_s}));
+    QCOMPARE(texts(f.find<TitleListView>("sListBox1")), (QStringList{u"喜羊羊与灰太狼"_s, u"喜羊羊与灰太狼"_s}));
     QCOMPARE(f.movies.created.size(), 2);
     QVERIFY(f.movies.created.first().isNull());
 
@@ -279,7 +281,7 @@ void tst_MainFormCatalogue::playLinks()
     if (!title.isEmpty()) {
         QCOMPARE(f.showform->windowTitle(), title);
         QCOMPARE(f.movies.created.first()->calls.first(), u"Movie "_s + movie);
-        QCOMPARE(texts(f.find<QListWidget>("sListBox1")), QStringList{title});
+        QCOMPARE(texts(f.find<TitleListView>("sListBox1")), QStringList{title});
     }
 }
 
@@ -322,50 +324,50 @@ void tst_MainFormCatalogue::treeCommands()
 {
     FormFixture f(TestDatabase::settings());
     showTree(f);
-    auto *tree = f.find<QTreeWidget>("sTreeView1");
-    auto *history = f.find<QListWidget>("sListBox1");
-    auto *playlist = f.find<QListWidget>("sListBox4");
+    auto *tree = f.find<QTreeView>("sTreeView1");
+    auto *history = f.find<TitleListView>("sListBox1");
+    auto *playlist = f.find<TitleListView>("sListBox4");
     const auto trigger = [&](const char *item) { f.mainform->findChild<QAction *>(QLatin1String(item))->trigger(); };
 
     // A group or a filled category: nothing happens.
-    QTreeWidgetItem *rhymes = category(tree, u"童谣"_s);
+    const QModelIndex rhymes = category(tree, u"童谣"_s);
     clickNode(tree, rhymes);
-    QVERIFY(rhymes->childCount() > 0);
+    QVERIFY(tree->model()->rowCount(rhymes) > 0);
     f.browser1->calls.clear();
-    for (QTreeWidgetItem *node : {tree->topLevelItem(0), rhymes}) {
-        tree->setCurrentItem(node);
+    for (const QModelIndex &node : {tree->model()->index(0, 0), rhymes}) {
+        tree->setCurrentIndex(node);
         trigger("N6");
         trigger("N11");
         trigger("N8");
     }
     QVERIFY(f.browser1->calls.isEmpty());
-    QCOMPARE(history->count(), 0);
-    QCOMPARE(playlist->count(), 0);
+    QCOMPARE(history->model()->rowCount(), 0);
+    QCOMPARE(playlist->model()->rowCount(), 0);
 
-    QTreeWidgetItem *title = rhymes->child(0);
-    tree->setCurrentItem(title);
+    const QModelIndex title = tree->model()->index(0, 0, rhymes);
+    tree->setCurrentIndex(title);
     trigger("N6");
     QCOMPARE(f.browser1->calls, QStringList{u"Navigate http://site.test/tingerge/tongyao/567.html"_s});
-    QCOMPARE(texts(history), QStringList{title->text(0)});
+    QCOMPARE(texts(history), QStringList{title.data().toString()});
     trigger("N11");
     QCOMPARE(f.movies.created.size(), 1);
-    QCOMPARE(history->count(), 2);
+    QCOMPARE(history->model()->rowCount(), 2);
     trigger("N8");
     trigger("N8");
-    QCOMPARE(texts(playlist), (QStringList{title->text(0), title->text(0)}));
+    QCOMPARE(texts(playlist), (QStringList{title.data().toString(), title.data().toString()}));
 
     // An unfilled category passes its name on as if it were a title.
-    QTreeWidgetItem *empty = category(tree, u"外文儿歌"_s);
-    tree->setCurrentItem(empty);
+    const QModelIndex empty = category(tree, u"外文儿歌"_s);
+    tree->setCurrentIndex(empty);
     f.browser1->calls.clear();
     trigger("N6");
     QVERIFY(f.browser1->calls.isEmpty());
-    QCOMPARE(history->item(history->count() - 1)->text(), u"外文儿歌"_s);
+    QCOMPARE(history->model()->index(history->model()->rowCount() - 1, 0).data().toString(), u"外文儿歌"_s);
 
     // A right-click does not move the selection the menu acts on.
-    tree->setCurrentItem(title);
-    QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, tree->visualItemRect(empty).center());
-    QCOMPARE(tree->currentItem(), title);
+    tree->setCurrentIndex(title);
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, tree->visualRect(empty).center());
+    QCOMPARE(tree->currentIndex(), title);
     QVERIFY(f.errors.isEmpty());
 }
 
@@ -373,21 +375,21 @@ void tst_MainFormCatalogue::treeDoubleClickOnNeverClickedCategory()
 {
     FormFixture f(TestDatabase::settings());
     showTree(f);
-    auto *tree = f.find<QTreeWidget>("sTreeView1");
-    QTreeWidgetItem *fairy = category(tree, u"寓言故事"_s);
+    auto *tree = f.find<QTreeView>("sTreeView1");
+    const QModelIndex fairy = category(tree, u"寓言故事"_s);
     f.browser1->calls.clear();
-    const QPoint pos = tree->visualItemRect(fairy).center();
+    const QPoint pos = tree->visualRect(fairy).center();
     doubleClick(tree->viewport(), pos);
-    QVERIFY(fairy->childCount() > 0);
+    QVERIFY(tree->model()->rowCount(fairy) > 0);
     QVERIFY(f.browser1->calls.isEmpty());
 
     // A double-click on one of its titles shows the title's page and leaves the history alone.
-    tree->expandItem(fairy);
-    QTreeWidgetItem *title = fairy->child(0);
-    doubleClick(tree->viewport(), tree->visualItemRect(title).center());
+    tree->expand(fairy);
+    const QModelIndex title = tree->model()->index(0, 0, fairy);
+    doubleClick(tree->viewport(), tree->visualRect(title).center());
     QCOMPARE(f.browser1->calls.size(), 1);
     QVERIFY(f.browser1->calls.first().startsWith(u"Navigate http://site.test/jianggushi/yuyangushi/"_s));
-    QCOMPARE(f.find<QListWidget>("sListBox1")->count(), 0);
+    QCOMPARE(f.find<TitleListView>("sListBox1")->model()->rowCount(), 0);
 }
 
 void tst_MainFormCatalogue::search_data()
@@ -409,23 +411,23 @@ void tst_MainFormCatalogue::search()
     QFETCH(QString, text);
     QFETCH(QStringList, results);
     FormFixture f(TestDatabase::settings());
-    auto *list = f.find<QListWidget>("sListBox3");
+    auto *list = f.find<TitleListView>("sListBox3");
     f.find<QLineEdit>("sEdit1")->setText(text);
     f.find<QPushButton>("sButton1")->click();
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(u'\n')));
     QCOMPARE(texts(list), results);
     QVERIFY(!list->isHidden());
-    QCOMPARE(list->currentRow(), -1);
+    QCOMPARE(list->currentIndex().row(), -1);
 }
 
 void tst_MainFormCatalogue::searchEmptyBoxRunsNothing()
 {
     FormFixture f(TestDatabase::settings());
-    auto *list = f.find<QListWidget>("sListBox3");
+    auto *list = f.find<TitleListView>("sListBox3");
     auto *edit = f.find<QLineEdit>("sEdit1");
     edit->setText(u"两只老虎"_s);
     f.find<QPushButton>("sButton1")->click();
-    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->model()->rowCount(), 2);
 
     edit->setText(u"两只"_s);
     QVERIFY(!list->isHidden());
@@ -435,7 +437,7 @@ void tst_MainFormCatalogue::searchEmptyBoxRunsNothing()
     f.find<QPushButton>("sButton1")->click();
     QCOMPARE(TestDatabase::executedStatements(), before);
     QVERIFY(list->isHidden());
-    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->model()->rowCount(), 2);
 }
 
 void tst_MainFormCatalogue::searchDoubleClickTwice()
@@ -443,20 +445,20 @@ void tst_MainFormCatalogue::searchDoubleClickTwice()
     FormFixture f(TestDatabase::settings());
     f.mainform->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.mainform.get()));
-    auto *list = f.find<QListWidget>("sListBox3");
+    auto *list = f.find<TitleListView>("sListBox3");
     f.find<QLineEdit>("sEdit1")->setText(u"小老鼠上灯台"_s);
     f.find<QPushButton>("sButton1")->click();
 
     // Nothing selected: nothing happens.
     doubleClick(list->viewport(), QPoint(5, list->viewport()->height() - 5));
-    QCOMPARE(f.find<QListWidget>("sListBox1")->count(), 0);
+    QCOMPARE(f.find<TitleListView>("sListBox1")->model()->rowCount(), 0);
 
-    const QPoint pos = list->visualItemRect(list->item(0)).center();
+    const QPoint pos = list->visualRect(list->model()->index(0, 0)).center();
     doubleClick(list->viewport(), pos);
     doubleClick(list->viewport(), pos);
-    QCOMPARE(texts(f.find<QListWidget>("sListBox1")), (QStringList{u"小老鼠上灯台"_s, u"小老鼠上灯台"_s}));
+    QCOMPARE(texts(f.find<TitleListView>("sListBox1")), (QStringList{u"小老鼠上灯台"_s, u"小老鼠上灯台"_s}));
     QCOMPARE(f.browser1->calls.count(u"Navigate http://site.test/tingerge/tongyao/567.html"_s), 2);
-    QCOMPARE(list->count(), 1);
+    QCOMPARE(list->model()->rowCount(), 1);
 }
 
 QTEST_MAIN(tst_MainFormCatalogue)

@@ -1,15 +1,16 @@
 // The main window's catalogue handlers on the fake title lookup: which lookups each runs, in
 // which order against the window's own steps, and what a failing lookup leaves behind.
 #include "formfixture.h"
+#include "core/titlelistmodel.h"
+#include "forms/main/titlelistview.h"
 
 #include <QAction>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace Qt::StringLiterals;
 
@@ -34,11 +35,11 @@ private:
         QTest::mouseDClick(viewport, Qt::LeftButton, {}, pos);
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, pos);
     }
-    static QStringList texts(const QListWidget *list)
+    static QStringList texts(const TitleListView *list)
     {
         QStringList result;
-        for (int i = 0; i < list->count(); ++i)
-            result.append(list->item(i)->text());
+        for (int i = 0; i < list->model()->rowCount(); ++i)
+            result.append(list->model()->index(i, 0).data().toString());
         return result;
     }
     // The catalogue rows of 小老鼠上灯台 (id 567, class 13 童谣) and 喜羊羊与灰太狼 (id 1234, class 60 动画片).
@@ -105,11 +106,11 @@ void tst_MainFormLookup::sequences()
     fillCatalogue(*f.lookup);
     f.lookup->failing = failing;
     f.browser1->calls.clear();
-    auto *history = f.find<QListWidget>("sListBox1");
+    auto *history = f.find<TitleListView>("sListBox1");
 
     if (action == u"getshow" || action == u"getplay") {
-        history->addItem(value);
-        history->setCurrentRow(0);
+        history->titles()->append(value);
+        history->setCurrentIndex(history->model()->index(0, 0));
         f.mainform->findChild<QAction *>(action == u"getshow" ? u"N1"_s : u"N18"_s)->trigger();
     } else if (action == u"link") {
         QVERIFY(f.browser1->simulateNavigation(u"http://site.test/x/"_s + value + u"_play.html"_s));
@@ -117,7 +118,7 @@ void tst_MainFormLookup::sequences()
     } else if (action == u"search") {
         f.find<QLineEdit>("sEdit1")->setText(value);
         f.find<QPushButton>("sButton1")->click();
-        QCOMPARE(texts(f.find<QListWidget>("sListBox3")), f.lookup->searches.value(value));
+        QCOMPARE(texts(f.find<TitleListView>("sListBox3")), f.lookup->searches.value(value));
     } else {
         f.mainform->show();
         QCOMPARE(f.mainform->close(), errors == 0);
@@ -138,11 +139,12 @@ void tst_MainFormLookup::treeClickAfterFailedDoubleClick()
     fillCatalogue(*f.lookup);
     f.mainform->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.mainform.get()));
-    auto *tree = f.find<QTreeWidget>("sTreeView1");
+    auto *tree = f.find<QTreeView>("sTreeView1");
     tree->expandAll();
-    QTreeWidgetItem *songs = tree->findItems(u"中文儿歌"_s, Qt::MatchExactly | Qt::MatchRecursive).first();
-    tree->scrollToItem(songs);
-    const QPoint pos = tree->visualItemRect(songs).center();
+    const QModelIndex songs = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, u"中文儿歌"_s, 1,
+                                                   Qt::MatchExactly | Qt::MatchRecursive).first();
+    tree->scrollTo(songs);
+    const QPoint pos = tree->visualRect(songs).center();
 
     f.lookup->failing = QStringList{u"titlesOfClass"_s, u"detailOf"_s};
     QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, pos);
@@ -151,11 +153,11 @@ void tst_MainFormLookup::treeClickAfterFailedDoubleClick()
     f.lookup->failing.clear();
     // The click's own lookup and the double-click's detail page both failed.
     QCOMPARE(f.errors.size(), 2);
-    QCOMPARE(songs->childCount(), 0);
+    QCOMPARE(tree->model()->rowCount(songs), 0);
 
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, pos);
     QCOMPARE(f.errors.size(), 2);
-    QCOMPARE(songs->childCount(), 2);
+    QCOMPARE(tree->model()->rowCount(songs), 2);
     QCOMPARE(f.lookup->calls,
              (QStringList{u"titlesOfClass 中文儿歌"_s, u"detailOf 中文儿歌"_s, u"titlesOfClass 中文儿歌"_s}));
 }
@@ -183,12 +185,12 @@ void tst_MainFormLookup::playlistStepping()
     QFETCH(QString, played);
     FormFixture f;
     fillCatalogue(*f.lookup);
-    auto *playlist = f.find<QListWidget>("sListBox4");
-    playlist->addItems({u"喜羊羊与灰太狼"_s, u"小老鼠上灯台"_s});
+    auto *playlist = f.find<TitleListView>("sListBox4");
+    playlist->titles()->append({u"喜羊羊与灰太狼"_s, u"小老鼠上灯台"_s});
     if (selected >= 0)
-        playlist->setCurrentRow(selected);
+        playlist->setCurrentIndex(playlist->model()->index(selected, 0));
     f.showform->findChild<QToolButton *>(button)->click();
-    QCOMPARE(playlist->currentRow(), selectedAfter);
+    QCOMPARE(playlist->currentIndex().row(), selectedAfter);
     QCOMPARE(f.movies.created.size(), played.isEmpty() ? 0 : 1);
     const QStringList calls = played.isEmpty() ? QStringList() : QStringList{u"movieOf "_s + played, u"close"_s};
     QCOMPARE(f.lookup->calls, calls);
@@ -203,10 +205,10 @@ void tst_MainFormLookup::playlistDoubleClickAddsHistoryOnlyAfterSuccess()
     f.mainform->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.mainform.get()));
     f.mainform->findChild<QTabWidget *>(u"sPageControl1"_s)->setCurrentIndex(1);
-    auto *playlist = f.find<QListWidget>("sListBox4");
-    auto *history = f.find<QListWidget>("sListBox1");
-    playlist->addItem(u"小老鼠上灯台"_s);
-    const QPoint pos = playlist->visualItemRect(playlist->item(0)).center();
+    auto *playlist = f.find<TitleListView>("sListBox4");
+    auto *history = f.find<TitleListView>("sListBox1");
+    playlist->titles()->append(u"小老鼠上灯台"_s);
+    const QPoint pos = playlist->visualRect(playlist->model()->index(0, 0)).center();
 
     doubleClick(playlist->viewport(), pos);
     QCOMPARE(texts(history), QStringList{u"小老鼠上灯台"_s});
@@ -215,11 +217,11 @@ void tst_MainFormLookup::playlistDoubleClickAddsHistoryOnlyAfterSuccess()
     doubleClick(playlist->viewport(), pos);
     f.lookup->failing.clear();
     QCOMPARE(f.errors.size(), 1);
-    QCOMPARE(history->count(), 1);
+    QCOMPARE(history->model()->rowCount(), 1);
 
     // The show-details button leaves the history alone.
     f.mainform->findChild<QToolButton *>(u"sSpeedButton3"_s)->click();
-    QCOMPARE(history->count(), 1);
+    QCOMPARE(history->model()->rowCount(), 1);
     QCOMPARE(f.browser1->calls.last(), u"Navigate http://site.test/tingerge/tongyao/567.html"_s);
 }
 

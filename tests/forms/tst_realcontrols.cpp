@@ -17,7 +17,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 
 #include <memory>
@@ -114,15 +114,16 @@ bool tst_RealControls::framesAdvance()
 
 void tst_RealControls::treeOpensDetailPageAndPlays()
 {
-    auto *tree = m_main->findChild<QTreeWidget *>(u"sTreeView1"_s);
+    auto *tree = m_main->findChild<QTreeView *>(u"sTreeView1"_s);
     tree->expandAll();
-    QTreeWidgetItem *rhymes = tree->findItems(u"童谣"_s, Qt::MatchExactly | Qt::MatchRecursive).first();
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(rhymes).center());
-    QVERIFY(rhymes->childCount() > 0);
-    tree->expandItem(rhymes);
-    QTreeWidgetItem *title = rhymes->child(0);
-    QCOMPARE(title->text(0), u"小老鼠上灯台"_s);
-    const QPoint pos = tree->visualItemRect(title).center();
+    const QModelIndex rhymes = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, u"童谣"_s, 1,
+                                                    Qt::MatchExactly | Qt::MatchRecursive).first();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(rhymes).center());
+    QVERIFY(tree->model()->rowCount(rhymes) > 0);
+    tree->expand(rhymes);
+    const QModelIndex title = tree->model()->index(0, 0, rhymes);
+    QCOMPARE(title.data().toString(), u"小老鼠上灯台"_s);
+    const QPoint pos = tree->visualRect(title).center();
     QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, pos);
     QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, pos);
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, pos);

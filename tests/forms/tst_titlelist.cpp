@@ -1,10 +1,11 @@
 // The playlist and history commands of the main window, and the list
 // operations they rest on.
 #include "formfixture.h"
+#include "core/titlelistmodel.h"
 #include "forms/main/titlelist.h"
+#include "forms/main/titlelistview.h"
 
 #include <QAction>
-#include <QListWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -23,11 +24,11 @@ private Q_SLOTS:
 
 namespace {
 
-QStringList entries(const QListWidget &list)
+QStringList entries(const TitleListView &list)
 {
     QStringList result;
-    for (int i = 0; i < list.count(); ++i)
-        result.append(list.item(i)->text());
+    for (int i = 0; i < list.model()->rowCount(); ++i)
+        result.append(list.model()->index(i, 0).data().toString());
     return result;
 }
 
@@ -86,15 +87,15 @@ void tst_TitleList::commands()
     QFETCH(int, selectedAfter);
 
     FormFixture f;
-    auto *target = f.mainform->findChild<QListWidget *>(list);
+    auto *target = f.mainform->findChild<TitleListView *>(list);
     const QString otherName = list == u"sListBox4" ? u"sListBox1"_s : u"sListBox4"_s;
-    auto *other = f.mainform->findChild<QListWidget *>(otherName);
+    auto *other = f.mainform->findChild<TitleListView *>(otherName);
     QVERIFY(target);
     QVERIFY(other);
     const QStringList untouched{u"两只老虎"_s, u"小星星"_s};
-    other->addItems(untouched);
+    other->titles()->append(untouched);
     TitleList::select(other, 1);
-    target->addItems(before);
+    target->titles()->append(before);
     TitleList::select(target, selected);
     QCOMPARE(TitleList::selected(target), selected);
     const QStringList navigations = f.browser1->calls;
@@ -142,16 +143,15 @@ void tst_TitleList::operations()
     QFETCH(QStringList, after);
     QFETCH(int, selectedAfter);
 
-    QListWidget list;
-    list.setSelectionMode(QAbstractItemView::SingleSelection);
-    list.addItems(before);
+    TitleListView list;
+    list.titles()->append(before);
     TitleList::select(&list, selected);
     QCOMPARE(TitleList::selected(&list), selected);
 
     if (operation == u"deleteFirst") {
         TitleList::remove(&list, 0);
     } else if (operation == u"deleteLast") {
-        TitleList::remove(&list, list.count() - 1);
+        TitleList::remove(&list, list.titles()->rowCount() - 1);
     } else if (operation == u"deleteOutside") {
         TitleList::remove(&list, 7);
         TitleList::remove(&list, -1);

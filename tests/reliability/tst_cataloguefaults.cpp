@@ -3,6 +3,9 @@
 // else changes, no action waits much beyond its timeouts, and the first action once the server
 // is back succeeds on the same window.
 #include "forms/formfixture.h"
+#include "core/titlelistmodel.h"
+#include "core/titletreemodel.h"
+#include "forms/main/titlelistview.h"
 #include "support/testdatabase.h"
 
 #include <QAction>
@@ -10,11 +13,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <functional>
 
@@ -38,32 +40,32 @@ struct WindowState
     bool playerShown = false;
 };
 
-QStringList texts(const QListWidget *list)
+QStringList texts(const TitleListView *list)
 {
     QStringList result;
-    for (int i = 0; i < list->count(); ++i)
-        result.append(list->item(i)->text());
+    for (int i = 0; i < list->model()->rowCount(); ++i)
+        result.append(list->model()->index(i, 0).data().toString());
     return result;
 }
 
-void collect(const QTreeWidgetItem *node, const QString &indent, QStringList &out)
+void collect(const QModelIndex &node, const QString &indent, QStringList &out)
 {
-    out.append(indent + node->text(0));
-    for (int i = 0; i < node->childCount(); ++i)
-        collect(node->child(i), indent + u' ', out);
+    out.append(indent + node.data().toString());
+    for (int i = 0; i < node.model()->rowCount(node); ++i)
+        collect(node.model()->index(i, 0, node), indent + u' ', out);
 }
 
 WindowState stateOf(FormFixture &f)
 {
     WindowState s;
-    const auto *tree = f.find<QTreeWidget>("sTreeView1");
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        collect(tree->topLevelItem(i), QString(), s.tree);
-    const auto *results = f.find<QListWidget>("sListBox3");
+    const auto *tree = f.find<QTreeView>("sTreeView1");
+    for (int i = 0; i < tree->model()->rowCount(); ++i)
+        collect(tree->model()->index(i, 0), QString(), s.tree);
+    const auto *results = f.find<TitleListView>("sListBox3");
     s.results = texts(results);
     s.resultsShown = !results->isHidden();
-    s.history = texts(f.find<QListWidget>("sListBox1"));
-    s.playlist = texts(f.find<QListWidget>("sListBox4"));
+    s.history = texts(f.find<TitleListView>("sListBox1"));
+    s.playlist = texts(f.find<TitleListView>("sListBox4"));
     s.navigations = f.browser1->calls;
     s.movies = f.movies.created.size();
     s.caption = f.showform->windowTitle();
@@ -71,10 +73,11 @@ WindowState stateOf(FormFixture &f)
     return s;
 }
 
-QTreeWidgetItem *category(FormFixture &f, const QString &name)
+QModelIndex category(FormFixture &f, const QString &name)
 {
-    const auto found = f.find<QTreeWidget>("sTreeView1")->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
-    return found.isEmpty() ? nullptr : found.first();
+    const QAbstractItemModel *nodes = f.find<QTreeView>("sTreeView1")->model();
+    const auto found = nodes->match(nodes->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? QModelIndex() : found.first();
 }
 
 void trigger(FormFixture &f, const char *action)
@@ -84,9 +87,9 @@ void trigger(FormFixture &f, const char *action)
 
 void selectHistoryEntry(FormFixture &f, const QString &title)
 {
-    auto *history = f.find<QListWidget>("sListBox1");
-    const auto found = history->findItems(title, Qt::MatchExactly);
-    history->setCurrentItem(found.isEmpty() ? nullptr : found.first());
+    auto *history = f.find<TitleListView>("sListBox1");
+    const auto found = history->model()->match(history->model()->index(0, 0), Qt::DisplayRole, title, 1, Qt::MatchExactly);
+    history->setCurrentIndex(found.isEmpty() ? QModelIndex() : found.first());
 }
 
 // A catalogue action as the user starts it, and what success looks like afterwards.
@@ -104,12 +107,15 @@ const QString Cartoon = u"喜羊羊与灰太狼"_s;
 Action treeFill()
 {
     return {[](FormFixture &f) {
-                auto *tree = f.find<QTreeWidget>("sTreeView1");
-                QTreeWidgetItem *node = category(f, SongsCategory);
-                tree->scrollToItem(node);
-                QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
+                auto *tree = f.find<QTreeView>("sTreeView1");
+                const QModelIndex node = category(f, SongsCategory);
+                tree->scrollTo(node);
+                QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(node).center());
             },
-            [](FormFixture &f) { return category(f, SongsCategory)->childCount() == 7; }};
+            [](FormFixture &f) {
+                const QModelIndex songs = category(f, SongsCategory);
+                return songs.model()->rowCount(songs) == 7;
+            }};
 }
 
 Action search()
@@ -118,7 +124,7 @@ Action search()
                 f.find<QLineEdit>("sEdit1")->setText(u"小%"_s);
                 f.find<QPushButton>("sButton1")->click();
             },
-            [](FormFixture &f) { return f.find<QListWidget>("sListBox3")->count() == 8; }, true};
+            [](FormFixture &f) { return f.find<TitleListView>("sListBox3")->model()->rowCount() == 8; }, true};
 }
 
 Action detailPage()
@@ -133,8 +139,9 @@ Action detailPage()
 Action treeShowDetails()
 {
     return {[](FormFixture &f) {
-                auto *tree = f.find<QTreeWidget>("sTreeView1");
-                tree->setCurrentItem(category(f, u"童谣"_s)->child(0));
+                auto *tree = f.find<QTreeView>("sTreeView1");
+                const QModelIndex rhymes = category(f, u"童谣"_s);
+                tree->setCurrentIndex(rhymes.model()->index(0, 0, rhymes));
                 trigger(f, "N6");
             },
             [](FormFixture &f) { return f.browser1->calls.endsWith(u"Navigate http://site.test/tingerge/tongyao/567.html"_s); }};
@@ -170,10 +177,10 @@ void prepare(FormFixture &f)
 {
     f.mainform->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.mainform.get()));
-    f.find<QTreeWidget>("sTreeView1")->expandAll();
-    new QTreeWidgetItem(category(f, u"童谣"_s), {u"小老鼠上灯台"_s});
-    f.find<QListWidget>("sListBox1")->addItems({u"两只老虎"_s, Cartoon});
-    f.find<QListWidget>("sListBox4")->addItem(u"小星星"_s);
+    f.find<QTreeView>("sTreeView1")->expandAll();
+    qobject_cast<TitleTreeModel *>(f.find<QTreeView>("sTreeView1")->model())->append(category(f, u"童谣"_s), {u"小老鼠上灯台"_s});
+    f.find<TitleListView>("sListBox1")->titles()->append({u"两只老虎"_s, Cartoon});
+    f.find<TitleListView>("sListBox4")->titles()->append(u"小星星"_s);
 }
 
 void compareUnchanged(const WindowState &after, const WindowState &before, bool emptiesResults)

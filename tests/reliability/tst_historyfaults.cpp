@@ -3,6 +3,8 @@
 // hostile bytes. The old file survives every failed save, the window stays open and a later
 // close succeeds; whatever loads saves back unchanged.
 #include "forms/formfixture.h"
+#include "core/titlelistmodel.h"
+#include "forms/main/titlelistview.h"
 
 #include "core/historyfile.h"
 
@@ -10,7 +12,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QListWidget>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,12 +44,12 @@ bool writeAll(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-QStringList texts(const QListWidget *list)
+QStringList texts(const TitleListView *list)
 {
     QStringList result;
-    result.reserve(list->count());
-    for (int i = 0; i < list->count(); ++i)
-        result.append(list->item(i)->text());
+    result.reserve(list->model()->rowCount());
+    for (int i = 0; i < list->model()->rowCount(); ++i)
+        result.append(list->model()->index(i, 0).data().toString());
     return result;
 }
 
@@ -218,9 +219,9 @@ void tst_HistoryFaults::closeIntoReadOnlyFolder()
     FormFixture f(folder.path());
     f.mainform->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.mainform.get()));
-    auto *history = f.find<QListWidget>("sListBox1");
+    auto *history = f.find<TitleListView>("sListBox1");
     QCOMPARE(texts(history), oldEntries);
-    history->addItem(u"小星星"_s);
+    history->titles()->append(u"小星星"_s);
 
     std::optional<Immutable> lockedFile;
     if (fileLocked)
@@ -271,8 +272,8 @@ void tst_HistoryFaults::closeOnFullDisk()
 
     FormFixture f(folder);
     f.mainform->show();
-    auto *history = f.find<QListWidget>("sListBox1");
-    history->addItems(bigHistory());
+    auto *history = f.find<TitleListView>("sListBox1");
+    history->titles()->append(bigHistory());
 
     // Found here: a save that filled the disk part way said "Unknown error".
     verifyFailedClose(f, path, old, reason);
@@ -335,10 +336,10 @@ void tst_HistoryFaults::hostileFiles()
     f.mainform->show();
     const qint64 loadMs = timer.restart();
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(u'\n')));
-    auto *history = f.find<QListWidget>("sListBox1");
-    QCOMPARE(history->count(), decoded.size());
+    auto *history = f.find<TitleListView>("sListBox1");
+    QCOMPARE(history->model()->rowCount(), decoded.size());
     QVERIFY(texts(history) == decoded);
-    QCOMPARE(history->currentRow(), -1);
+    QCOMPARE(history->currentIndex().row(), -1);
 
     QVERIFY(f.mainform->close());
     const qint64 saveMs = timer.elapsed();

@@ -3,6 +3,9 @@
 // server itself, asked over a separate admin connection with the value as a hex literal that no
 // quote or backslash can break out of.
 #include "forms/formfixture.h"
+#include "core/titlelistmodel.h"
+#include "core/titletreemodel.h"
+#include "forms/main/titlelistview.h"
 #include "support/testdatabase.h"
 
 #include "catalogue/cataloguequery.h"
@@ -12,13 +15,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <memory>
 
@@ -126,11 +128,11 @@ QString serverSocket()
     return {};
 }
 
-QStringList texts(const QListWidget *list)
+QStringList texts(const TitleListView *list)
 {
     QStringList result;
-    for (int i = 0; i < list->count(); ++i)
-        result.append(list->item(i)->text());
+    for (int i = 0; i < list->model()->rowCount(); ++i)
+        result.append(list->model()->index(i, 0).data().toString());
     return result;
 }
 
@@ -228,14 +230,16 @@ void tst_HostileValues::everyTextAction()
     f.mainform->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.mainform.get()));
 
-    auto *tree = f.find<QTreeWidget>("sTreeView1");
-    auto *node = new QTreeWidgetItem(tree, {value});
-    tree->setCurrentItem(node);
-    tree->scrollToItem(node);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
+    auto *tree = f.find<QTreeView>("sTreeView1");
+    auto *nodes = qobject_cast<TitleTreeModel *>(tree->model());
+    nodes->append({}, {value});
+    const QModelIndex node = nodes->index(nodes->rowCount() - 1, 0);
+    tree->setCurrentIndex(node);
+    tree->scrollTo(node);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(node).center());
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(u'\n')));
     if (oracleCount(Statements::ClassIdByName, value) == 0)
-        QCOMPARE(node->childCount(), 0);
+        QCOMPARE(tree->model()->rowCount(node), 0);
 
     // The box keeps at most its maximum length; the search sends what the box holds.
     auto *edit = f.find<QLineEdit>("sEdit1");
@@ -243,11 +247,11 @@ void tst_HostileValues::everyTextAction()
     f.find<QPushButton>("sButton1")->click();
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(u'\n')));
     if (!edit->text().isEmpty())
-        QCOMPARE(f.find<QListWidget>("sListBox3")->count(), oracleCount(Statements::TitlesLike, edit->text()));
+        QCOMPARE(f.find<TitleListView>("sListBox3")->model()->rowCount(), oracleCount(Statements::TitlesLike, edit->text()));
 
-    auto *history = f.find<QListWidget>("sListBox1");
-    history->addItem(value);
-    history->setCurrentRow(0);
+    auto *history = f.find<TitleListView>("sListBox1");
+    history->titles()->append(value);
+    history->setCurrentIndex(history->model()->index(0, 0));
     const bool found = oracleCount(Statements::DetailByTitle, value) > 0;
     f.mainform->findChild<QAction *>(u"N1"_s)->trigger();
     f.mainform->findChild<QAction *>(u"N18"_s)->trigger();
@@ -308,7 +312,7 @@ void tst_HostileValues::playLinks()
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(u'\n')));
     QCOMPARE(TestDatabase::executedStatements() - before, statements);
     QCOMPARE(f.movies.created.size(), played.isEmpty() ? 0 : 1);
-    QCOMPARE(texts(f.find<QListWidget>("sListBox1")), played.isEmpty() ? QStringList() : QStringList{played});
+    QCOMPARE(texts(f.find<TitleListView>("sListBox1")), played.isEmpty() ? QStringList() : QStringList{played});
     QCOMPARE(f.browser1->calls, QStringList{u"Navigate http://site.test"_s});
 }
 
