@@ -21,7 +21,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString ClassId = u"90"_s;
+const QString ClassId = u"14"_s;
 
 } // namespace
 

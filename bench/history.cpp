@@ -1,13 +1,19 @@
 // Loads and saves a history of 100,000 titles, all timed in the same run. Loading is set
 // against reading and decoding the same file with a plain loop; each save against encoding
-// the same bytes plainly, writing them with QFile and syncing them to disk.
+// the same bytes plainly, writing them with QFile and syncing them to disk. The window's
+// steps, the file loaded into the shown history list and saved from it, are set against
+// the same steps on the item-widget list (QListWidget) the history used to be.
 
 #include "core/historyfile.h"
+#include "core/titlelistmodel.h"
+#include "forms/main/titlelistview.h"
 #include "benchsupport.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -67,8 +73,10 @@ QByteArray contents(const QString &path)
 
 } // namespace
 
-int main()
+int main(int argc, char *argv[])
 {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QTemporaryDir dir;
     if (!dir.isValid())
         Bench::fail(u"no temporary folder: "_s + dir.errorString());
@@ -92,6 +100,13 @@ int main()
         Bench::fail(u"the plain writes differ from the saved history files"_s);
     const qint64 bytes = QFileInfo(path).size();
 
+    TitleListView history;
+    QListWidget former;
+    for (QAbstractItemView *list : {static_cast<QAbstractItemView *>(&history), static_cast<QAbstractItemView *>(&former)}) {
+        list->resize(218, 699);
+        list->show();
+    }
+
     qsizetype sink = 0;
     Measure measures[] = {
         {"plain read + decode + split", [&] {
@@ -107,6 +122,26 @@ int main()
         {"save in GBK", [&] { HistoryFile::save(path, gbk); }, 2},
         {"plain UTF-8 encode + write + fsync", plainUtf8},
         {"save as UTF-8 (emoji titles)", [&] { HistoryFile::save(utf8Path, outside); }, 4},
+        // As the window had it before: items cleared and added with repainting held back.
+        {"former list: load + fill + paint", [&] {
+             former.setUpdatesEnabled(false);
+             former.clear();
+             former.addItems(HistoryFile::load(path));
+             former.setUpdatesEnabled(true);
+             QCoreApplication::processEvents();
+         }},
+        {"show: load + fill + paint", [&] {
+             history.titles()->setTitles(HistoryFile::load(path));
+             QCoreApplication::processEvents();
+         }, 6},
+        {"former list: collect + save", [&] {
+             QStringList entries;
+             entries.reserve(former.count());
+             for (int i = 0; i < former.count(); ++i)
+                 entries.append(former.item(i)->text());
+             HistoryFile::save(path, entries);
+         }},
+        {"close: collect + save", [&] { HistoryFile::save(path, history.titles()->titles()); }, 8},
     };
 
     // The measures take turns, so that the heap and the page cache treat them

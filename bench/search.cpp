@@ -1,7 +1,9 @@
 // Lists a 100,000-row title search in the main window (the search button,
 // through to the filled results list) and sets it against a plain QSqlQuery
-// loop fetching the same rows, in the same run. Expects the server that
-// bench/run-catalogue starts.
+// loop fetching the same rows, in the same run. Also weighs the listed results:
+// the heap the window holds with them against the window after a search that
+// found nothing, set against the titles' own characters. Expects the server
+// that bench/run-catalogue starts.
 
 #include "catalogue/cataloguelookup.h"
 #include "doubles/fakebrowser.h"
@@ -11,11 +13,14 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QListWidget>
+#include "core/titlelistmodel.h"
+#include "forms/main/titlelistview.h"
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <malloc.h>
 
 #include <cstdio>
 
@@ -24,6 +29,11 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString Pattern = u"快乐儿歌第%"_s;
+
+double heapMB()
+{
+    return double(mallinfo2().uordblks) / (1024 * 1024);
+}
 
 } // namespace
 
@@ -37,14 +47,25 @@ int main(int argc, char *argv[])
     mainform.show();
     auto *edit = mainform.findChild<QLineEdit *>(u"sEdit1"_s);
     auto *button = mainform.findChild<QPushButton *>(u"sButton1"_s);
-    auto *results = mainform.findChild<QListWidget *>(u"sListBox3"_s);
+    auto *results = mainform.findChild<TitleListView *>(u"sListBox3"_s);
+    // The connection and the window's lazy parts are made by a first search.
+    edit->setText(u"没有这样的歌%"_s);
+    button->click();
+    QCoreApplication::processEvents();
+    const double emptyMB = heapMB();
+
     edit->setText(Pattern);
     const Bench::Figures windowMs = Bench::timeMs([&] {
         button->click();
         // Include the repaint the family waits for.
         QCoreApplication::processEvents();
     });
-    const int listed = results->count();
+    const int listed = results->titles()->rowCount();
+    const double listedMB = heapMB() - emptyMB;
+    qsizetype titleBytes = 0;
+    for (const QString &title : results->titles()->titles())
+        titleBytes += title.size() * qsizetype(sizeof(QChar));
+    const double titlesMB = double(titleBytes) / (1024 * 1024);
 
     QSqlDatabase db = Bench::plainConnection(settings);
     qsizetype fetched = 0;
@@ -68,6 +89,11 @@ int main(int argc, char *argv[])
                 Bench::Runs);
     std::printf("  search button to filled list     %s\n", Bench::text(windowMs, "ms").c_str());
     std::printf("  plain QSqlQuery next() loop      %s\n", Bench::text(plainMs, "ms").c_str());
-    std::printf("  search / plain loop              %8.2f (goal <= 1.3)\n", windowMs.median / plainMs.median);
+    std::printf("  search / plain loop              %8.2f (goal <= 1.1)\n", windowMs.median / plainMs.median);
+    std::printf("Memory (heap in use) of the window listing them:\n");
+    std::printf("  window after a search listing nothing  %8.2f MB\n", emptyMB);
+    std::printf("  added by the listed results            %8.2f MB\n", listedMB);
+    std::printf("  the titles' own characters (UTF-16)    %8.2f MB\n", titlesMB);
+    std::printf("  results / titles                       %8.2f (goal <= 1.5)\n", listedMB / titlesMB);
     return 0;
 }

@@ -1,0 +1,90 @@
+// Fills a category of 100,000 titles in the main window's tree (a click on the
+// category, through to the filled and repainted tree) and sets it against a plain
+// QSqlQuery loop over the same TitlesByClass statement, in the same run. Every
+// fill needs a category never filled before, so each run builds a new window,
+// outside the timing. Expects the server that bench/run-catalogue starts.
+
+#include "catalogue/cataloguelookup.h"
+#include "catalogue/statements.h"
+#include "doubles/fakebrowser.h"
+#include "forms/main/tmainform.h"
+#include "benchsupport.h"
+#include "support/testdatabase.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTreeView>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Category = u"外文儿歌"_s;
+const QString ClassId = u"14"_s;
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const CatalogueSettings settings = TestDatabase::settings();
+
+    int filled = 0;
+    std::vector<double> windowTimes;
+    for (int run = 0; run <= Bench::Runs; ++run) {
+        auto mainform = std::make_unique<Tmainform>(std::make_unique<CatalogueLookup>(settings), u"http://site.test/"_s,
+                                                    new FakeBrowser, new FakeBrowser, QString());
+        mainform->show();
+        auto *tree = mainform->findChild<QTreeView *>(u"sTreeView1"_s);
+        tree->expandAll();
+        const QModelIndex category = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, Category, 1,
+                                                          Qt::MatchExactly | Qt::MatchRecursive).value(0);
+        if (!category.isValid())
+            Bench::fail(u"no category "_s + Category);
+        tree->scrollTo(category);
+        QCoreApplication::processEvents();
+        const QPoint pos = tree->visualRect(category).center();
+
+        QElapsedTimer timer;
+        timer.start();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, pos);
+        // Include the repaint the family waits for.
+        QCoreApplication::processEvents();
+        if (run > 0)
+            windowTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
+        filled = tree->model()->rowCount(category);
+    }
+    const Bench::Figures windowMs = Bench::figures(windowTimes);
+
+    QSqlDatabase db = Bench::plainConnection(settings);
+    qsizetype fetched = 0;
+    const Bench::Figures plainMs = Bench::timeMs([&] {
+        QSqlQuery plain(db);
+        plain.setForwardOnly(true);
+        plain.prepare(Statements::TitlesByClass.preparedText());
+        plain.addBindValue(ClassId.toLongLong());
+        if (!plain.exec())
+            Bench::fail(plain.lastError().text());
+        QStringList titles;
+        while (plain.next())
+            titles.append(plain.value(0).toString());
+        fetched = titles.size();
+    });
+
+    if (filled != fetched)
+        Bench::fail(u"row counts differ: %1 in the tree, %2 fetched"_s.arg(filled).arg(fetched));
+
+    std::printf("Tree fill of \"%s\", %d titles, %d runs each, median (min-max):\n", qPrintable(Category), filled,
+                Bench::Runs);
+    std::printf("  click to filled and painted      %s\n", Bench::text(windowMs, "ms").c_str());
+    std::printf("  plain QSqlQuery next() loop      %s\n", Bench::text(plainMs, "ms").c_str());
+    std::printf("  tree fill / plain loop           %8.2f (goal <= 1.1)\n", windowMs.median / plainMs.median);
+    return 0;
+}
