@@ -102,6 +102,7 @@ int main(int argc, char *argv[])
 
     TitleListView history;
     QListWidget former;
+    former.setUniformItemSizes(true);
     for (QAbstractItemView *list : {static_cast<QAbstractItemView *>(&history), static_cast<QAbstractItemView *>(&former)}) {
         list->resize(218, 699);
         list->show();

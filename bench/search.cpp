@@ -67,6 +67,10 @@ int main(int argc, char *argv[])
         titleBytes += title.size() * qsizetype(sizeof(QChar));
     const double titlesMB = double(titleBytes) / (1024 * 1024);
 
+    // The window's statement alone, without the list: the rest of the click is the list's.
+    CatalogueLookup lookup(settings);
+    const Bench::Figures lookupMs = Bench::timeMs([&] { lookup.titlesLike(Pattern); });
+
     QSqlDatabase db = Bench::plainConnection(settings);
     qsizetype fetched = 0;
     const Bench::Figures plainMs = Bench::timeMs([&] {
@@ -88,6 +92,7 @@ int main(int argc, char *argv[])
     std::printf("TitlesLike \"%s\", %d rows, %d runs each, median (min-max):\n", qPrintable(Pattern), listed,
                 Bench::Runs);
     std::printf("  search button to filled list     %s\n", Bench::text(windowMs, "ms").c_str());
+    std::printf("  titlesLike alone (no window)     %s\n", Bench::text(lookupMs, "ms").c_str());
     std::printf("  plain QSqlQuery next() loop      %s\n", Bench::text(plainMs, "ms").c_str());
     std::printf("  search / plain loop              %8.2f (goal <= 1.1)\n", windowMs.median / plainMs.median);
     std::printf("Memory (heap in use) of the window listing them:\n");

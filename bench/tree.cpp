@@ -63,6 +63,10 @@ int main(int argc, char *argv[])
     }
     const Bench::Figures windowMs = Bench::figures(windowTimes);
 
+    // The window's statements alone, without the tree: the rest of the click is the tree's.
+    CatalogueLookup lookup(settings);
+    const Bench::Figures lookupMs = Bench::timeMs([&] { lookup.titlesOfClass(Category); });
+
     QSqlDatabase db = Bench::plainConnection(settings);
     qsizetype fetched = 0;
     const Bench::Figures plainMs = Bench::timeMs([&] {
@@ -84,6 +88,7 @@ int main(int argc, char *argv[])
     std::printf("Tree fill of \"%s\", %d titles, %d runs each, median (min-max):\n", qPrintable(Category), filled,
                 Bench::Runs);
     std::printf("  click to filled and painted      %s\n", Bench::text(windowMs, "ms").c_str());
+    std::printf("  titlesOfClass alone (no window)  %s\n", Bench::text(lookupMs, "ms").c_str());
     std::printf("  plain QSqlQuery next() loop      %s\n", Bench::text(plainMs, "ms").c_str());
     std::printf("  tree fill / plain loop           %8.2f (goal <= 1.1)\n", windowMs.median / plainMs.median);
     return 0;

@@ -135,7 +135,8 @@ void UniQuery::Close()
 {
     m_active = false;
     m_columns.clear();
-    m_cells.clear();
+    // clear() would keep the capacity: a 100,000-row result's 2.4 MB of cells.
+    m_cells = QStringList();
     m_rowCount = 0;
     m_recNo = 0;
 }
