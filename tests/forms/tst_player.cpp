@@ -58,6 +58,7 @@ private Q_SLOTS:
     void continuousPlay();
     void continuousPlayOpensTheNextMovie();
     void endOfAReplacedMovieIsIgnored();
+    void newMovieWhileTheHandleIsHeld();
     void positionControlsLeaveTheKeys_data();
     void positionControlsLeaveTheKeys();
 
@@ -709,6 +710,30 @@ void tst_Player::newMovieResetsPosition()
     movie(f)->tellTimeline(MovieControl::Timeline::Seekable, 60, 12.0);
     QVERIFY(slider->isEnabled());
     QCOMPARE(slider->toolTip(), u"播放进度"_s);
+}
+
+// Continuous play can bring the next movie while the handle is held: the
+// handle is let go, and letting the mouse go seeks nothing.
+void tst_Player::newMovieWhileTheHandleIsHeld()
+{
+    FormFixture f;
+    showPlayer(f);
+    movie(f)->tellTimeline(MovieControl::Timeline::Seekable, 480, 24.0);
+    movie(f)->showFrame(100);
+    QSlider *slider = seekSlider(f.showform);
+    QVERIFY(slider);
+    const int y = slider->height() / 2;
+    QTest::mousePress(slider, Qt::LeftButton, {}, sliderPart(slider, QStyle::SC_SliderHandle).center());
+    QTest::mouseMove(slider, QPoint(grooveX(slider, 240), y));
+    QVERIFY(slider->isSliderDown());
+
+    f.showform->replaceMovieControl();
+    QVERIFY(!slider->isSliderDown());
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(grooveX(slider, 240), y));
+    movie(f)->tellTimeline(MovieControl::Timeline::Seekable, 480, 24.0);
+    movie(f)->showFrame(50);
+    QCOMPARE(slider->value(), 50);
+    QCOMPARE(movie(f)->calls, QStringList());
 }
 
 void tst_Player::continuousPlay_data()
