@@ -2,12 +2,12 @@
 
 #include "core/errorreport.h"
 #include "forms/player/playlist.h"
+#include "forms/player/positionbar.h"
 #include "platform/moviecontrol.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
@@ -22,6 +22,8 @@ namespace {
 
 constexpr int speakerImage = 8;
 constexpr int mutedSpeakerImage = 21;
+constexpr int continuousImage = 22;
+constexpr int continuousOffImage = 23;
 
 // An open popup menu, or a modal box that is not one of the program's own
 // windows, reads its keys in a loop of its own; they are not the program's
@@ -47,6 +49,7 @@ FormSupport::Table<Tshowform::Button> Tshowform::transportBar()
         {&Tshowform::sPanel1, ButtonKind::Speed, "sSpeedButton4", nullptr, {219, 6, 35, 35}, 3, &Tshowform::sSpeedButton4Click},
         {&Tshowform::sPanel1, ButtonKind::Speed, "sSpeedButton5", nullptr, {260, 6, 35, 35}, 4, &Tshowform::sSpeedButton5Click},
         {&Tshowform::sPanel1, ButtonKind::Speed, "sSpeedButton7", nullptr, {301, 6, 35, 35}, 9, &Tshowform::sSpeedButton7Click, &Tshowform::sSpeedButton7},
+        {&Tshowform::sPanel1, ButtonKind::Speed, "continuousPlay", nullptr, {337, 6, 35, 35}, continuousImage, &Tshowform::continuousPlayClick, &Tshowform::continuousPlay},
         {&Tshowform::sPanel1, ButtonKind::Speed, "sSpeedButton8", nullptr, {373, 6, 35, 35}, 10, &Tshowform::sSpeedButton8Click},
         {&Tshowform::sPanel7, ButtonKind::Speed, "volumeMute", nullptr, {166, 6, 35, 35}, speakerImage, &Tshowform::volumeMuteClick, &Tshowform::volumeMute},
     };
@@ -103,12 +106,21 @@ void Tshowform::buildLayout()
     sLabel1->setGeometry(12, 16, 144, 13);
     sLabel1->setFont(FormSupport::tahoma(11));
 
-    auto *barLayout = new QHBoxLayout(sPanel7);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    barLayout->addStretch(1);
+    // The position takes the room between the volume controls and the
+    // transport buttons, and grows with the window. The transport panel's
+    // first button sits 56 in; the position also takes that strip, made
+    // after the panel so that it lies in front of it.
+    auto *barLayout = new QGridLayout(sPanel7);
+    barLayout->setContentsMargins(307, 0, 0, 0);
+    barLayout->setSpacing(0);
+    barLayout->setColumnStretch(0, 1);
+    barLayout->setColumnMinimumWidth(1, 50);
+    barLayout->setColumnMinimumWidth(2, 417 - 50);
     sPanel1 = named(new QWidget(sPanel7), "sPanel1");
     sPanel1->setFixedSize(417, 47);
-    barLayout->addWidget(sPanel1);
+    barLayout->addWidget(sPanel1, 0, 1, 1, 2);
+    positionBar = named(new PositionBar(sPanel7), "positionBar");
+    barLayout->addWidget(positionBar, 0, 0, 1, 2);
 
     FormSupport::buildButtons(this, transportBar(), sPanel1);
     FormSupport::buildButtons(this, transportBar(), sPanel7);
@@ -125,24 +137,49 @@ void Tshowform::buildLayout()
     FormSupport::setPictures(this, transportBar(), m_images);
     sSpeedButton3->setProperty("imageIndex", m_playImage);
     volumeMute->setProperty("imageIndex", speakerImage);
+    continuousPlay->setCheckable(true);
+    continuousPlay->setChecked(true);
+    continuousPlay->setToolTip(QStringLiteral("连续播放"));
+    continuousPlay->setProperty("imageIndex", continuousImage);
 }
 
 void Tshowform::connectEvents()
 {
     FormSupport::connectButtons(this, transportBar());
     FormSupport::connectGuarded(volumeSlider, &QSlider::valueChanged, this, &Tshowform::volumeSliderChange);
+    connect(positionBar, &PositionBar::seekRequested, this,
+            [this](int frame) { ErrorReport::run([&] { seekSliderMove(frame); }); });
 }
 
 MovieControl *Tshowform::replaceMovieControl()
 {
     delete m_movie;
     m_movie = nullptr;
+    positionBar->reset();
     m_movie = m_movies.create(m_movieArea);
+    connectMovie();
     m_movieLayout->addWidget(m_movie->widget(), 0, 0);
     m_movie->widget()->raise();
     m_movie->widget()->show();
     m_movie->setVolume(volume());
     return m_movie;
+}
+
+void Tshowform::connectMovie()
+{
+    connect(m_movie, &MovieControl::timelineKnown, positionBar, &PositionBar::setTimeline);
+    connect(m_movie, &MovieControl::frameChanged, positionBar, &PositionBar::setFrame);
+    // The next movie replaces the control that reports the end, so it must
+    // not be deleted while it is still sending. Arrived later, the report
+    // counts only if its movie is still the one shown.
+    const QPointer<MovieControl> movie = m_movie;
+    connect(
+        m_movie, &MovieControl::reachedEnd, this,
+        [this, movie] {
+            if (movie && movie == m_movie)
+                ErrorReport::run([this] { movieReachedEnd(); });
+        },
+        Qt::QueuedConnection);
 }
 
 bool Tshowform::event(QEvent *event)
@@ -351,6 +388,30 @@ void Tshowform::volumeMuteClick()
 void Tshowform::volumeSliderChange()
 {
     setMuted(false);
+}
+
+void Tshowform::continuousPlayClick()
+{
+    const int index = continuousPlay->isChecked() ? continuousImage : continuousOffImage;
+    continuousPlay->setIcon(m_images.icon(index));
+    continuousPlay->setProperty("imageIndex", index);
+}
+
+// Play or pause as the button shows: a movie that halted by itself at its end
+// plays on from the chosen frame.
+void Tshowform::seekSliderMove(int frame)
+{
+    if (!m_movie)
+        return;
+    m_movie->seek(frame);
+    if (m_playImage == 6)
+        m_movie->Play();
+}
+
+void Tshowform::movieReachedEnd()
+{
+    if (continuousPlay->isChecked())
+        sSpeedButton5Click();
 }
 
 void Tshowform::setMuted(bool muted)

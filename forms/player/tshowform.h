@@ -11,6 +11,7 @@
 class MovieControl;
 class MovieControlFactory;
 class Playlist;
+class PositionBar;
 class QLabel;
 class QSlider;
 class QGridLayout;
@@ -68,6 +69,9 @@ private:
     void sSpeedButton8Click();
     void volumeMuteClick();
     void volumeSliderChange();
+    void continuousPlayClick();
+    void seekSliderMove(int frame);
+    void movieReachedEnd();
 
     // Qt hands an ignored key or mouse event on to the parents of the widget
     // it was meant for, and the application filter sees every hand-on.
@@ -84,6 +88,7 @@ private:
     void setFrameless(bool frameless);
     void enterFullScreen();
     void leaveFullScreen(bool sizeable);
+    void connectMovie();
     void setPlayImage(int index);
     void setMuted(bool muted);
     int volume() const;
@@ -103,6 +108,10 @@ private:
     QAbstractButton *sSpeedButton7 = nullptr;
     QAbstractButton *volumeMute = nullptr;
     QSlider *volumeSlider = nullptr;
+    PositionBar *positionBar = nullptr;
+    // Checked while the end of a movie goes on to the next playlist entry;
+    // on at every start, kept for every movie.
+    QAbstractButton *continuousPlay = nullptr;
 
     // Program-wide player state: framed or full screen, and the outer
     // bounds saved when full screen was last entered (none before that).

@@ -75,6 +75,21 @@ void FakeMovieControl::seek(int frame)
     calls << u"Seek "_s + QString::number(frame);
 }
 
+void FakeMovieControl::tellTimeline(Timeline timeline, int totalFrames, double frameRate)
+{
+    Q_EMIT timelineKnown(timeline, totalFrames, frameRate);
+}
+
+void FakeMovieControl::showFrame(int frame)
+{
+    Q_EMIT frameChanged(frame);
+}
+
+void FakeMovieControl::arriveAtEnd()
+{
+    Q_EMIT reachedEnd();
+}
+
 MovieControl *FakeMovieFactory::create(QWidget *parent)
 {
     if (failCreate)

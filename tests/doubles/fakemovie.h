@@ -27,6 +27,11 @@ public:
     void setVolume(int percent) override;
     void seek(int frame) override;
 
+    // Send the control's signals as the real one does when the movie tells.
+    void tellTimeline(Timeline timeline, int totalFrames, double frameRate);
+    void showFrame(int frame);
+    void arriveAtEnd();
+
     // Calls in order: "Movie <url>", "Play", "StopPlay", "Rewind", "Stop", "Back", "Forward", "Seek <frame>".
     QStringList calls;
     // The last volume given; -1 while none was.

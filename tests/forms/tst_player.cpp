@@ -1,5 +1,6 @@
 // The player window on test doubles: layout, transport buttons, full screen
-// and the program-wide shortcuts, driven through the window-system path.
+// and the program-wide shortcuts, driven through the window-system path;
+// position, seeking and continuous play on signals the fake movie sends.
 #include "formfixture.h"
 
 #include "core/error.h"
@@ -7,10 +8,13 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -41,6 +45,22 @@ private Q_SLOTS:
     void volumeControlsOnTheBar();
     void volumeCarriesToEveryMovie();
     void volumeControlsLeaveTheKeys();
+    void positionControlsOnTheBar();
+    void positionReadout_data();
+    void positionReadout();
+    void sliderPerTimeline_data();
+    void sliderPerTimeline();
+    void seekKeepsPlayState_data();
+    void seekKeepsPlayState();
+    void dragHoldsTheHandle();
+    void newMovieResetsPosition();
+    void continuousPlay_data();
+    void continuousPlay();
+    void continuousPlayOpensTheNextMovie();
+    void endOfAReplacedMovieIsIgnored();
+    void newMovieWhileTheHandleIsHeld();
+    void positionControlsLeaveTheKeys_data();
+    void positionControlsLeaveTheKeys();
 
 private:
     static QToolButton *button(const FormFixture &f, const char *name)
@@ -48,7 +68,32 @@ private:
         return f.showform->findChild<QToolButton *>(QLatin1String(name));
     }
     static QSlider *volumeSlider(const FormFixture &f) { return f.showform->findChild<QSlider *>(u"volumeSlider"_s); }
+    static QSlider *seekSlider(const QWidget *player) { return player->findChild<QSlider *>(u"seekSlider"_s); }
+    static QLabel *readout(const QWidget *player) { return player->findChild<QLabel *>(u"positionLabel"_s); }
+    static QToolButton *continuous(const QWidget *player)
+    {
+        return player->findChild<QToolButton *>(u"continuousPlay"_s);
+    }
     static FakeMovieControl *movie(const FormFixture &f) { return f.movies.created.last().data(); }
+    static QRect sliderPart(const QSlider *slider, QStyle::SubControl part)
+    {
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = slider->orientation();
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = slider->sliderPosition();
+        option.sliderValue = slider->value();
+        return slider->style()->subControlRect(QStyle::CC_Slider, &option, part, slider);
+    }
+    // The x of a frame on the slider's groove, in the slider's coordinates.
+    static int grooveX(const QSlider *slider, int frame)
+    {
+        const QRect groove = sliderPart(slider, QStyle::SC_SliderGroove);
+        const int handle = sliderPart(slider, QStyle::SC_SliderHandle).width();
+        return groove.left() + handle / 2
+               + QStyle::sliderPositionFromValue(slider->minimum(), slider->maximum(), frame, groove.width() - handle);
+    }
     static void showPlayer(FormFixture &f)
     {
         f.showform->replaceMovieControl();
@@ -460,6 +505,359 @@ void tst_Player::volumeControlsLeaveTheKeys()
     QCOMPARE(movie(f)->calls, (QStringList{u"Back"_s, u"Forward"_s, u"StopPlay"_s}));
     QTest::keyClick(f.showform->windowHandle(), Qt::Key_Return);
     QVERIFY(!f.showform->windowed());
+}
+
+void tst_Player::positionControlsOnTheBar()
+{
+    FormFixture f;
+    showPlayer(f);
+    QLabel *label = readout(f.showform);
+    QSlider *slider = seekSlider(f.showform);
+    QToolButton *toggle = continuous(f.showform);
+    QVERIFY(label && slider && toggle);
+    QVERIFY(label->isVisible() && slider->isVisible() && toggle->isVisible());
+    QCOMPARE(toggle->toolTip(), u"连续播放"_s);
+    QVERIFY(!toggle->icon().isNull());
+
+    // Left to right: caption, volume, position, then the transport buttons
+    // as they always were with the toggle in the gap before the power
+    // button; nothing overlaps and all of it stays on the bar.
+    auto *bar = f.showform->findChild<QWidget *>(u"sPanel7"_s);
+    const auto onBar = [bar](const QWidget *w) { return QRect(w->mapTo(bar, QPoint(0, 0)), w->size()); };
+    QList<QRect> order = {onBar(f.showform->findChild<QLabel *>(u"sLabel1"_s)), onBar(button(f, "volumeMute")),
+                          onBar(volumeSlider(f)), onBar(label)};
+    for (const char *name : {"sSpeedButton1", "sSpeedButton2", "sSpeedButton3", "sSpeedButton6", "sSpeedButton4",
+                             "sSpeedButton5", "sSpeedButton7", "continuousPlay", "sSpeedButton8"})
+        order << onBar(button(f, name));
+    for (qsizetype i = 0; i + 1 < order.size(); ++i)
+        QVERIFY2(order[i].right() < order[i + 1].left(), qPrintable(u"control %1 overlaps the next"_s.arg(i)));
+    const QRect seek = onBar(slider);
+    QVERIFY(seek.left() > onBar(volumeSlider(f)).right());
+    QVERIFY(seek.right() < onBar(button(f, "sSpeedButton1")).left());
+    for (const QRect &r : order + QList<QRect>{seek})
+        QVERIFY(bar->rect().contains(r));
+    QCOMPARE(button(f, "sSpeedButton1")->geometry(), QRect(56, 6, 35, 35));
+    QCOMPARE(f.showform->findChild<QWidget *>(u"sPanel1"_s)->geometry().right(), 845);
+}
+
+void tst_Player::positionReadout_data()
+{
+    QTest::addColumn<int>("totalFrames");
+    QTest::addColumn<double>("frameRate");
+    QTest::addColumn<int>("frame");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("24 fps") << 480 << 24.0 << 120 << u"帧 120 / 480 · 0:05 / 0:20"_s;
+    QTest::newRow("first frame") << 480 << 24.0 << 1 << u"帧 1 / 480 · 0:00 / 0:20"_s;
+    QTest::newRow("last frame") << 480 << 24.0 << 480 << u"帧 480 / 480 · 0:20 / 0:20"_s;
+    QTest::newRow("fractional rate") << 1000 << 12.5 << 100 << u"帧 100 / 1000 · 0:08 / 1:20"_s;
+    QTest::newRow("seconds are whole, not rounded") << 1000 << 12.5 << 112 << u"帧 112 / 1000 · 0:08 / 1:20"_s;
+    QTest::newRow("an hour and more") << 100000 << 24.0 << 90000 << u"帧 90000 / 100000 · 1:02:30 / 1:09:26"_s;
+    QTest::newRow("no frame rate") << 480 << 0.0 << 120 << u"帧 120 / 480"_s;
+    QTest::newRow("no frames") << 0 << 24.0 << 1 << QString();
+}
+
+void tst_Player::positionReadout()
+{
+    QFETCH(int, totalFrames);
+    QFETCH(double, frameRate);
+    QFETCH(int, frame);
+    QFETCH(QString, text);
+    FormFixture f;
+    showPlayer(f);
+    QLabel *label = readout(f.showform);
+    QVERIFY(label);
+    QCOMPARE(label->text(), QString());
+
+    movie(f)->tellTimeline(MovieControl::Timeline::Seekable, totalFrames, frameRate);
+    movie(f)->showFrame(frame);
+    QCOMPARE(label->text(), text);
+    if (totalFrames > 0) {
+        QCOMPARE(seekSlider(f.showform)->value(), frame);
+        QCOMPARE(seekSlider(f.showform)->maximum(), totalFrames);
+    }
+}
+
+void tst_Player::sliderPerTimeline_data()
+{
+    QTest::addColumn<MovieControl::Timeline>("timeline");
+    QTest::addColumn<int>("totalFrames");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("tip");
+    QTest::addColumn<QString>("text");
+
+    using T = MovieControl::Timeline;
+    QTest::newRow("seekable") << T::Seekable << 480 << true << u"播放进度"_s << u"帧 1 / 480 · 0:00 / 0:20"_s;
+    QTest::newRow("ActionScript 3") << T::ActionScript3 << 480 << false << u"这个动画是 ActionScript 3 动画,无法定位"_s
+                                    << QString();
+    QTest::newRow("one frame") << T::OneFrame << 1 << false << u"这个动画只有一帧"_s << QString();
+    QTest::newRow("unknown") << T::Unknown << 0 << false << u"这个动画无法定位"_s << QString();
+}
+
+// Only a seekable main timeline can be followed and sought; the others say why not.
+void tst_Player::sliderPerTimeline()
+{
+    QFETCH(MovieControl::Timeline, timeline);
+    QFETCH(int, totalFrames);
+    QFETCH(bool, enabled);
+    QFETCH(QString, tip);
+    QFETCH(QString, text);
+    FormFixture f;
+    showPlayer(f);
+    QSlider *slider = seekSlider(f.showform);
+    QVERIFY(slider);
+    QVERIFY(!slider->isEnabled());
+
+    movie(f)->tellTimeline(timeline, totalFrames, 24.0);
+    QCOMPARE(slider->isEnabled(), enabled);
+    QCOMPARE(slider->toolTip(), tip);
+    QCOMPARE(readout(f.showform)->text(), text);
+    // Frames of a timeline that cannot be sought move nothing.
+    movie(f)->showFrame(1);
+    QCOMPARE(readout(f.showform)->text(), text);
+
+    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() * 3 / 4, slider->height() / 2));
+    QCOMPARE(movie(f)->calls.filter(u"Seek"_s).isEmpty(), !enabled);
+}
+
+void tst_Player::seekKeepsPlayState_data()
+{
+    QTest::addColumn<bool>("paused");
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("playing stays playing") << false << QStringList{u"Play"_s};
+    QTest::newRow("paused stays paused") << true << QStringList();
+}
+
+// A click on the groove goes straight to the frame under the mouse, not a
+// page step towards it, and the play state is what the button shows.
+void tst_Player::seekKeepsPlayState()
+{
+    QFETCH(bool, paused);
+    QFETCH(QStringList, after);
+    FormFixture f;
+    showPlayer(f);
+    if (paused)
+        button(f, "sSpeedButton3")->click();
+    const int picture = button(f, "sSpeedButton3")->property("imageIndex").toInt();
+    movie(f)->tellTimeline(MovieControl::Timeline::Seekable, 480, 24.0);
+    movie(f)->showFrame(100);
+    movie(f)->calls.clear();
+    QSlider *slider = seekSlider(f.showform);
+    QVERIFY(slider);
+
+    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(grooveX(slider, 360), slider->height() / 2));
+    QVERIFY2(qAbs(slider->value() - 360) <= 8, qPrintable(QString::number(slider->value())));
+    QCOMPARE(movie(f)->calls, QStringList{u"Seek %1"_s.arg(slider->value())} + after);
+    QCOMPARE(button(f, "sSpeedButton3")->property("imageIndex").toInt(), picture);
+    QCOMPARE(readout(f.showform)->text().section(u' ', 1, 1), QString::number(slider->value()));
+}
+
+// While the handle is held, the movie's own frames neither move it nor the
+// readout; letting go seeks, and the frames take over again.
+void tst_Player::dragHoldsTheHandle()
+{
+    FormFixture f;
+    showPlayer(f);
+    movie(f)->tellTimeline(MovieControl::Timeline::Seekable, 480, 24.0);
+    movie(f)->showFrame(100);
+    movie(f)->calls.clear();
+    QSlider *slider = seekSlider(f.showform);
+    QVERIFY(slider);
+    const int y = slider->height() / 2;
+
+    QTest::mousePress(slider, Qt::LeftButton, {}, sliderPart(slider, QStyle::SC_SliderHandle).center());
+    QCOMPARE(slider->value(), 100);
+    QTest::mouseMove(slider, QPoint(grooveX(slider, 240), y));
+    QVERIFY(slider->isSliderDown());
+    const int held = slider->value();
+    QVERIFY2(qAbs(held - 240) <= 8, qPrintable(QString::number(held)));
+    movie(f)->showFrame(104);
+    QCOMPARE(slider->value(), held);
+    QCOMPARE(readout(f.showform)->text().section(u' ', 1, 1), QString::number(held));
+    QVERIFY(movie(f)->calls.isEmpty());
+
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(grooveX(slider, 240), y));
+    QCOMPARE(movie(f)->calls, (QStringList{u"Seek %1"_s.arg(held), u"Play"_s}));
+    movie(f)->showFrame(held + 3);
+    QCOMPARE(slider->value(), held + 3);
+}
+
+void tst_Player::newMovieResetsPosition()
+{
+    FormFixture f;
+    showPlayer(f);
+    movie(f)->tellTimeline(MovieControl::Timeline::Seekable, 480, 24.0);
+    movie(f)->showFrame(120);
+    QSlider *slider = seekSlider(f.showform);
+    QVERIFY(slider && slider->isEnabled());
+
+    f.showform->replaceMovieControl();
+    QCOMPARE(readout(f.showform)->text(), QString());
+    QVERIFY(!slider->isEnabled());
+    QCOMPARE(slider->value(), slider->minimum());
+    // A frame before the timeline is known has nowhere to go.
+    movie(f)->showFrame(7);
+    QCOMPARE(readout(f.showform)->text(), QString());
+
+    movie(f)->tellTimeline(MovieControl::Timeline::Seekable, 60, 12.0);
+    QVERIFY(slider->isEnabled());
+    QCOMPARE(slider->maximum(), 60);
+    QCOMPARE(readout(f.showform)->text(), u"帧 1 / 60 · 0:00 / 0:05"_s);
+
+    // After a movie that could not be sought, the next one can again.
+    movie(f)->tellTimeline(MovieControl::Timeline::ActionScript3, 1, 24.0);
+    f.showform->replaceMovieControl();
+    movie(f)->tellTimeline(MovieControl::Timeline::Seekable, 60, 12.0);
+    QVERIFY(slider->isEnabled());
+    QCOMPARE(slider->toolTip(), u"播放进度"_s);
+}
+
+// Continuous play can bring the next movie while the handle is held: the
+// handle is let go, and letting the mouse go seeks nothing.
+void tst_Player::newMovieWhileTheHandleIsHeld()
+{
+    FormFixture f;
+    showPlayer(f);
+    movie(f)->tellTimeline(MovieControl::Timeline::Seekable, 480, 24.0);
+    movie(f)->showFrame(100);
+    QSlider *slider = seekSlider(f.showform);
+    QVERIFY(slider);
+    const int y = slider->height() / 2;
+    QTest::mousePress(slider, Qt::LeftButton, {}, sliderPart(slider, QStyle::SC_SliderHandle).center());
+    QTest::mouseMove(slider, QPoint(grooveX(slider, 240), y));
+    QVERIFY(slider->isSliderDown());
+
+    f.showform->replaceMovieControl();
+    QVERIFY(!slider->isSliderDown());
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(grooveX(slider, 240), y));
+    movie(f)->tellTimeline(MovieControl::Timeline::Seekable, 480, 24.0);
+    movie(f)->showFrame(50);
+    QCOMPARE(slider->value(), 50);
+    QCOMPARE(movie(f)->calls, QStringList());
+}
+
+void tst_Player::continuousPlay_data()
+{
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<int>("selectedAfter");
+    QTest::addColumn<QStringList>("played");
+
+    const QStringList three{u"甲"_s, u"乙"_s, u"丙"_s};
+    QTest::newRow("on: the next entry") << true << three << 0 << 1 << QStringList{u"乙"_s};
+    QTest::newRow("on, none selected: the first") << true << three << -1 << 0 << QStringList{u"甲"_s};
+    QTest::newRow("on, on the last: nothing") << true << three << 2 << 2 << QStringList();
+    QTest::newRow("on, empty list: nothing") << true << QStringList() << -1 << -1 << QStringList();
+    QTest::newRow("off: nothing") << false << three << 0 << 0 << QStringList();
+    QTest::newRow("off, on the last: nothing") << false << three << 2 << 2 << QStringList();
+}
+
+// At the end of a movie, continuous play does what Next does.
+void tst_Player::continuousPlay()
+{
+    QFETCH(bool, on);
+    QFETCH(QStringList, titles);
+    QFETCH(int, selected);
+    QFETCH(int, selectedAfter);
+    QFETCH(QStringList, played);
+    FakeMovieFactory movies;
+    Tshowform player(movies, nullptr);
+    FakePlaylist playlist(titles, selected);
+    player.attachPlaylist(&playlist);
+    QToolButton *toggle = continuous(&player);
+    QVERIFY(toggle);
+    QVERIFY(toggle->isChecked());
+    if (!on)
+        toggle->click();
+    QCOMPARE(toggle->isChecked(), on);
+    QCOMPARE(toggle->property("imageIndex").toInt(), on ? 22 : 23);
+
+    // Kept for every movie.
+    player.replaceMovieControl();
+    player.replaceMovieControl();
+    QCOMPARE(toggle->isChecked(), on);
+    movies.created.last()->tellTimeline(MovieControl::Timeline::Seekable, 480, 24.0);
+    movies.created.last()->arriveAtEnd();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(playlist.position, selectedAfter);
+    QCOMPARE(playlist.played, played);
+}
+
+// The next movie replaces the control that reported the end, through the
+// main window's playlist, as a click on Next would.
+void tst_Player::continuousPlayOpensTheNextMovie()
+{
+    FormFixture f;
+    f.lookup->movies = {{u"甲"_s, u"a.swf"_s}, {u"乙"_s, u"b.swf"_s}};
+    auto *playlist = f.find<QListWidget>("sListBox4");
+    playlist->addItems({u"甲"_s, u"乙"_s});
+    playlist->setCurrentRow(0);
+    showPlayer(f);
+    QPointer<FakeMovieControl> first = movie(f);
+    first->tellTimeline(MovieControl::Timeline::Seekable, 480, 24.0);
+    first->showFrame(480);
+
+    first->arriveAtEnd();
+    QTRY_VERIFY(first.isNull());
+    QCOMPARE(f.movies.created.size(), 2);
+    QCOMPARE(movie(f)->calls, (QStringList{u"Movie http://site.test/b.swf"_s, u"Play"_s}));
+    QCOMPARE(playlist->currentRow(), 1);
+    QCOMPARE(readout(f.showform)->text(), QString());
+    QVERIFY(f.errors.isEmpty());
+
+    // The last entry's end stays where it is.
+    movie(f)->tellTimeline(MovieControl::Timeline::Seekable, 480, 24.0);
+    movie(f)->arriveAtEnd();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(f.movies.created.size(), 2);
+}
+
+// The end is acted on once control is back in the event loop; by then the
+// family may have moved on to another movie, whose end it is not.
+void tst_Player::endOfAReplacedMovieIsIgnored()
+{
+    FakeMovieFactory movies;
+    Tshowform player(movies, nullptr);
+    FakePlaylist playlist({u"甲"_s, u"乙"_s, u"丙"_s}, 0);
+    player.attachPlaylist(&playlist);
+    player.replaceMovieControl();
+    movies.created.last()->tellTimeline(MovieControl::Timeline::Seekable, 480, 24.0);
+
+    movies.created.last()->arriveAtEnd();
+    player.replaceMovieControl();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(playlist.played, QStringList());
+    QCOMPARE(playlist.position, 0);
+}
+
+void tst_Player::positionControlsLeaveTheKeys_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::newRow("seek slider") << u"seekSlider"_s;
+    QTest::newRow("continuous play") << u"continuousPlay"_s;
+}
+
+void tst_Player::positionControlsLeaveTheKeys()
+{
+    QFETCH(QString, control);
+    FormFixture f;
+    showPlayer(f);
+    movie(f)->tellTimeline(MovieControl::Timeline::Seekable, 480, 24.0);
+    auto *widget = f.showform->findChild<QWidget *>(control);
+    QVERIFY(widget);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(widget->width() / 2, widget->height() / 2));
+    QVERIFY(!widget->hasFocus());
+    const int frame = seekSlider(f.showform)->value();
+    const bool on = continuous(f.showform)->isChecked();
+    movie(f)->calls.clear();
+
+    QTest::keyClick(f.showform->windowHandle(), Qt::Key_Left);
+    QTest::keyClick(f.showform->windowHandle(), Qt::Key_Right);
+    QTest::keyClick(f.showform->windowHandle(), Qt::Key_Space);
+    QCOMPARE(movie(f)->calls, (QStringList{u"Back"_s, u"Forward"_s, u"StopPlay"_s}));
+    QCOMPARE(seekSlider(f.showform)->value(), frame);
+    QCOMPARE(continuous(f.showform)->isChecked(), on);
 }
 
 QTEST_MAIN(tst_Player)
