@@ -74,7 +74,7 @@ def report(rounds, client, bare):
     """Prints the client's figures against the bare pages'; each is a list of (start-up, play, memory)."""
     print(f"Client against bare pages, {rounds} runs each, median (min-max):")
     print(f"  {'':31} {'client':>21} {'bare':>21} {'ratio':>6}  goal")
-    for i, (name, unit, goal) in enumerate([("start-up to home page loaded", "ms", 1.2),
+    for i, (name, unit, goal) in enumerate([("start-up to home page loaded", "ms", 1.1),
                                             ("play-link click to first frame", "ms", 1.2),
                                             ("peak memory with the movie", "MB", 1.3)]):
         c, b = spread(f[i] for f in client), spread(f[i] for f in bare)

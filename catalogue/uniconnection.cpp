@@ -18,7 +18,6 @@ QString uniqueConnectionName()
 UniConnection::UniConnection(CatalogueSettings settings)
     : m_settings(std::move(settings)), m_name(uniqueConnectionName())
 {
-    QSqlDatabase::addDatabase(u"QMYSQL"_s, m_name);
 }
 
 UniConnection::~UniConnection()
@@ -39,6 +38,9 @@ bool UniConnection::Connected() const
 
 void UniConnection::Connect()
 {
+    // Loading the driver takes a noticeable part of start-up, and a run may never need it.
+    if (!QSqlDatabase::contains(m_name))
+        QSqlDatabase::addDatabase(u"QMYSQL"_s, m_name);
     QSqlDatabase db = database();
     if (db.isOpen())
         return;

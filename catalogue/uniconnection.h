@@ -4,7 +4,8 @@
 
 #include <QSqlDatabase>
 
-// The one connection to the catalogue server; connects on demand, never asks for a login.
+// The one connection to the catalogue server; loads its driver and connects on demand, never
+// asks for a login.
 class UniConnection
 {
 public:

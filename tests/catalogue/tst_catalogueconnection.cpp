@@ -4,6 +4,8 @@
 #include "support/testdatabase.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QSqlDatabase>
 #include <QTcpServer>
 #include <QTest>
 
@@ -71,6 +73,7 @@ class TestCatalogueConnection : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void driverLoadsOnFirstUse();
     void connectFails_data();
     void connectFails();
     void statementRejected();
@@ -82,6 +85,28 @@ private Q_SLOTS:
     void serverListAllDown();
     void lostConnectionStartsFromFirst();
 };
+
+// Start-up builds the connection without using it: that must cost nothing and leave nothing
+// behind, and the first statement still finds the driver.
+void TestCatalogueConnection::driverLoadsOnFirstUse()
+{
+    const QStringList before = QSqlDatabase::connectionNames();
+    {
+        QTest::failOnWarning(QRegularExpression(u".*"_s));
+        UniConnection connection(TestDatabase::settings());
+        UniQuery query(connection);
+        QCOMPARE(QSqlDatabase::connectionNames(), before);
+        QVERIFY(!connection.Connected());
+        connection.Disconnect();
+    }
+    QCOMPARE(QSqlDatabase::connectionNames(), before);
+
+    UniConnection connection(TestDatabase::settings());
+    UniQuery query(connection);
+    QCOMPARE(openError(query), 0);
+    QVERIFY(connection.Connected());
+    QCOMPARE(QSqlDatabase::connectionNames().size(), before.size() + 1);
+}
 
 void TestCatalogueConnection::connectFails_data()
 {
