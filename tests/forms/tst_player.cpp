@@ -4,11 +4,12 @@
 #include "formfixture.h"
 
 #include "core/error.h"
+#include "core/titlelistmodel.h"
 #include "doubles/fakeplaylist.h"
+#include "forms/main/titlelistview.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
@@ -790,9 +791,9 @@ void tst_Player::continuousPlayOpensTheNextMovie()
 {
     FormFixture f;
     f.lookup->movies = {{u"甲"_s, u"a.swf"_s}, {u"乙"_s, u"b.swf"_s}};
-    auto *playlist = f.find<QListWidget>("sListBox4");
-    playlist->addItems({u"甲"_s, u"乙"_s});
-    playlist->setCurrentRow(0);
+    auto *playlist = f.find<TitleListView>("sListBox4");
+    playlist->titles()->append({u"甲"_s, u"乙"_s});
+    playlist->setCurrentIndex(playlist->model()->index(0, 0));
     showPlayer(f);
     QPointer<FakeMovieControl> first = movie(f);
     first->tellTimeline(MovieControl::Timeline::Seekable, 480, 24.0);
@@ -802,7 +803,7 @@ void tst_Player::continuousPlayOpensTheNextMovie()
     QTRY_VERIFY(first.isNull());
     QCOMPARE(f.movies.created.size(), 2);
     QCOMPARE(movie(f)->calls, (QStringList{u"Movie http://site.test/b.swf"_s, u"Play"_s}));
-    QCOMPARE(playlist->currentRow(), 1);
+    QCOMPARE(playlist->currentIndex().row(), 1);
     QCOMPARE(readout(f.showform)->text(), QString());
     QVERIFY(f.errors.isEmpty());
 
