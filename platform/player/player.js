@@ -175,8 +175,10 @@
             ...flags(global, "flash", hiddenBefore8, 0),
             0,
         ];
+        // A long tag header: code 12 (DoAction), then a 32-bit length.
+        const header = 12 << 6 | 0x3f;
         const length = code.length;
-        return new Uint8Array([12 << 6 | 0x3f, 12 >> 2, length & 0xff, length >> 8 & 0xff, length >> 16 & 0xff,
+        return new Uint8Array([header & 0xff, header >> 8, length & 0xff, length >> 8 & 0xff, length >> 16 & 0xff,
                                length >>> 24, ...code]);
     }
 
