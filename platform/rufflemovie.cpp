@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrlQuery>
@@ -46,8 +47,8 @@ RuffleMovie::RuffleMovie(QWebEngineProfile *profile, RuffleSchemeHandler *handle
     connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool) {
         m_pageReady = true;
         sendVolume();
-        for (const QString &name : std::as_const(m_pending))
-            command(name);
+        for (const QString &arguments : std::as_const(m_pending))
+            runCommand(arguments);
         m_pending.clear();
     });
 }
@@ -127,7 +128,7 @@ void RuffleMovie::setVolume(int percent)
 
 void RuffleMovie::seek(int frame)
 {
-    Q_UNUSED(frame);
+    command(u"seek"_s, QString::number(frame));
 }
 
 void RuffleMovie::sendVolume()
@@ -135,15 +136,31 @@ void RuffleMovie::sendVolume()
     m_page->runJavaScript(u"window.zirrabee && window.zirrabee.setVolume(%1)"_s.arg(m_volume));
 }
 
+void RuffleMovie::command(const QString &name, const QString &argument)
+{
+    runCommand(argument.isEmpty() ? u"'%1'"_s.arg(name) : u"'%1', %2"_s.arg(name, argument));
+}
+
 // Commands given before the page has loaded wait for it; the page itself
 // holds them until the movie is there.
-void RuffleMovie::command(const QString &name)
+void RuffleMovie::runCommand(const QString &arguments)
 {
     if (!m_pageReady) {
-        m_pending << name;
+        m_pending << arguments;
         return;
     }
-    m_page->runJavaScript(u"window.zirrabee && window.zirrabee.command('%1')"_s.arg(name));
+    m_page->runJavaScript(u"window.zirrabee && window.zirrabee.command(%1)"_s.arg(arguments));
+}
+
+static MovieControl::Timeline timelineNamed(const QString &name)
+{
+    using Timeline = MovieControl::Timeline;
+    static const QHash<QString, Timeline> names{
+        {u"seekable"_s, Timeline::Seekable},
+        {u"actionScript3"_s, Timeline::ActionScript3},
+        {u"oneFrame"_s, Timeline::OneFrame},
+    };
+    return names.value(name, Timeline::Unknown);
 }
 
 void RuffleMovie::pageMessage(const QString &message)
@@ -159,6 +176,13 @@ void RuffleMovie::pageMessage(const QString &message)
         Q_EMIT movieFailed(report.value("message"_L1).toString());
     else if (event == "fscommand"_L1)
         Q_EMIT fsCommand(report.value("command"_L1).toString(), report.value("args"_L1).toString());
+    else if (event == "timeline"_L1)
+        Q_EMIT timelineKnown(timelineNamed(report.value("timeline"_L1).toString()),
+                             report.value("totalFrames"_L1).toInt(), report.value("frameRate"_L1).toDouble());
+    else if (event == "frame"_L1)
+        Q_EMIT frameChanged(report.value("frame"_L1).toInt());
+    else if (event == "end"_L1)
+        Q_EMIT reachedEnd();
 }
 
 RuffleMovieFactory::RuffleMovieFactory(const QUrl &siteRoot, const QString &rufflePath)

@@ -43,7 +43,9 @@ Q_SIGNALS:
 private:
     friend class MoviePage;
 
-    void command(const QString &name);
+    // argument: JavaScript text, e.g. a number.
+    void command(const QString &name, const QString &argument = QString());
+    void runCommand(const QString &arguments);
     void sendVolume();
     void pageMessage(const QString &message);
 
@@ -52,6 +54,7 @@ private:
     RuffleSchemeHandler *m_handler;
     QUrl m_pageUrl;
     bool m_pageReady = false;
+    // The arguments of commands given before the page loaded.
     QStringList m_pending;
     int m_volume = 100;
 };

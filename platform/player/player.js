@@ -42,23 +42,37 @@
                        location.href);
     }
 
-    // Whether a compressed (CWS) movie's stream inflates to less than the
-    // length its header gives.
-    async function cutShort(bytes) {
+    // A movie file as SWF: the header's version and length, and its body
+    // after the 8-byte header, inflated when compressed (CWS). `complete` is
+    // false when the stream ends before the length the header gives. Null for
+    // other files.
+    async function readMovie(bytes) {
         const head = new Uint8Array(bytes, 0, Math.min(bytes.byteLength, 8));
-        if (head.length < 8 || String.fromCharCode(head[0], head[1], head[2]) !== "CWS")
-            return false;
+        const signature = String.fromCharCode(...head.subarray(0, 3));
+        if (head.length < 8 || (signature !== "FWS" && signature !== "CWS"))
+            return null;
         const declared = new DataView(bytes).getUint32(4, true);
+        if (signature === "FWS")
+            return { version: head[3], declared, body: new Uint8Array(bytes, 8), complete: true };
         const reader = new Blob([new Uint8Array(bytes, 8)]).stream()
             .pipeThrough(new DecompressionStream("deflate")).getReader();
-        let length = 8;
+        const parts = [];
+        let length = 0;
         try {
-            for (let part = await reader.read(); !part.done; part = await reader.read())
+            for (let part = await reader.read(); !part.done; part = await reader.read()) {
+                parts.push(part.value);
                 length += part.value.length;
+            }
         } catch (error) {
             // A stream cut short ends in an error, after what it had.
         }
-        return length < declared;
+        const body = new Uint8Array(length);
+        let at = 0;
+        for (const part of parts) {
+            body.set(part, at);
+            at += part.length;
+        }
+        return { version: head[3], declared, body, complete: 8 + length >= declared };
     }
 
     // A compressed movie cut short leaves Ruffle waiting for the rest for
@@ -66,13 +80,160 @@
     // file is here and a few seconds have passed without the timeline moving
     // on from its first frame, the movie is not coming.
     const frameWaitMs = 5000;
-    async function movieDownloaded(bytes) {
-        if (!await cutShort(bytes))
-            return;
+    function watchCutShort() {
         setTimeout(async () => {
             if (!player || !(await withMenu()).pastFirstFrame)
                 fail("这个动画无法播放。\n" + movie);
         }, frameWaitMs);
+    }
+
+    // Ruffle's API has no frame position and no goto. An ActionScript 1/2
+    // movie gets them from a script of ours added to its first frame: it
+    // registers ExternalInterface callbacks on the main timeline, which Ruffle
+    // makes methods of the player element once that frame has run.
+    const timelineApi = {
+        frame: "zirrabeeCurrentFrame",
+        totalFrames: "zirrabeeTotalFrames",
+        gotoAndPlay: "zirrabeeGotoAndPlay",
+        gotoAndStop: "zirrabeeGotoAndStop",
+    };
+    // Whether the movie Ruffle gets carries that script.
+    let timelineScripted = false;
+
+    // The few ActionScript 1 actions the script needs.
+    const avm1 = {
+        getVariable: [0x1c],
+        getMember: [0x4e],
+        callMethod: [0x52],
+        callFunction: [0x3d],
+        pop: [0x17],
+        return: [0x3e],
+        record(code, payload) {
+            return [code, payload.length & 0xff, payload.length >> 8, ...payload];
+        },
+        string(text) {
+            return [...new TextEncoder().encode(text), 0];
+        },
+        // Strings, small integers and null.
+        push(...values) {
+            return avm1.record(0x96, values.flatMap(value => {
+                if (value === null)
+                    return [2];
+                if (typeof value === "number")
+                    return [7, value & 0xff, value >> 8 & 0xff, value >> 16 & 0xff, value >> 24 & 0xff];
+                return [0, ...avm1.string(value)];
+            }));
+        },
+        // An anonymous function, left on the stack; it names no variable.
+        defineFunction(parameters, body) {
+            return [...avm1.record(0x9b, [
+                0, parameters.length & 0xff, parameters.length >> 8,
+                ...parameters.flatMap(avm1.string),
+                body.length & 0xff, body.length >> 8,
+            ]), ...body];
+        },
+    };
+
+    // The DoAction tag with the callbacks. It names no variable of the movie
+    // and reaches its main timeline as _level0, the same from any scope.
+    // Before Flash 8 the `flash` package and ExternalInterface.addCallback
+    // are hidden by a flag on the property, as in Flash Player: the script
+    // lifts the flag for its own use and sets it again.
+    function timelineScriptTag() {
+        const hiddenBefore8 = 4096;
+        const flags = (object, name, set, clear) => [
+            ...avm1.push(clear, set, name), ...object,
+            ...avm1.push(4, "ASSetPropFlags"), ...avm1.callFunction, ...avm1.pop,
+        ];
+        const global = [...avm1.push("_global"), ...avm1.getVariable];
+        const externalInterface = [
+            ...avm1.push("flash"), ...avm1.getVariable, ...avm1.push("external"), ...avm1.getMember,
+            ...avm1.push("ExternalInterface"), ...avm1.getMember,
+        ];
+        const root = [...avm1.push("_level0"), ...avm1.getVariable];
+        const property = name => [...root, ...avm1.push(name), ...avm1.getMember, ...avm1.return];
+        // goto(n), answering the frame it arrived at.
+        const go = method => [
+            ...avm1.push("n"), ...avm1.getVariable, ...avm1.push(1), ...root, ...avm1.push(method),
+            ...avm1.callMethod, ...avm1.pop, ...property("_currentframe"),
+        ];
+        const callbacks = [
+            [timelineApi.frame, [], property("_currentframe")],
+            [timelineApi.totalFrames, [], property("_totalframes")],
+            [timelineApi.gotoAndPlay, ["n"], go("gotoAndPlay")],
+            [timelineApi.gotoAndStop, ["n"], go("gotoAndStop")],
+        ];
+        // flash.external.ExternalInterface.addCallback(name, null, function)
+        const code = [
+            ...flags(global, "flash", 0, hiddenBefore8),
+            ...flags(externalInterface, "addCallback", 0, hiddenBefore8),
+            ...callbacks.flatMap(([name, parameters, body]) => [
+                ...avm1.defineFunction(parameters, body), ...avm1.push(null, name, 3),
+                ...externalInterface, ...avm1.push("addCallback"), ...avm1.callMethod, ...avm1.pop,
+            ]),
+            ...flags(externalInterface, "addCallback", hiddenBefore8, 0),
+            ...flags(global, "flash", hiddenBefore8, 0),
+            0,
+        ];
+        // A long tag header: code 12 (DoAction), then a 32-bit length.
+        const header = 12 << 6 | 0x3f;
+        const length = code.length;
+        return new Uint8Array([header & 0xff, header >> 8, length & 0xff, length >> 8 & 0xff, length >> 16 & 0xff,
+                               length >>> 24, ...code]);
+    }
+
+    // Where frame 1's actions begin in an uncompressed body: the offset of
+    // its first DoAction or, without one, of its ShowFrame. Null for an
+    // ActionScript 3 movie (its FileAttributes say so) or a body too broken
+    // to tell.
+    function frameOneActions(body) {
+        if (body.length < 1)
+            return null;
+        const view = new DataView(body.buffer, body.byteOffset, body.byteLength);
+        // The stage rectangle, then frame rate and count.
+        let at = Math.ceil((5 + 4 * (body[0] >> 3)) / 8) + 4;
+        while (at + 2 <= body.length) {
+            const word = view.getUint16(at, true);
+            const code = word >> 6;
+            let length = word & 0x3f;
+            let head = 2;
+            if (length === 0x3f) {
+                if (at + 6 > body.length)
+                    return null;
+                length = view.getUint32(at + 2, true);
+                head = 6;
+            }
+            const fileAttributes = 69, actionScript3 = 0x08;
+            if (code === fileAttributes && length > 0 && at + head < body.length
+                && body[at + head] & actionScript3)
+                return null;
+            const end = 0, showFrame = 1, doAction = 12;
+            if (code === end)
+                return null;
+            if (code === showFrame || code === doAction)
+                return at;
+            at += head + length;
+        }
+        return null;
+    }
+
+    // The movie as Ruffle gets it: an ActionScript 1/2 movie as uncompressed
+    // SWF with the timeline script added, the header's length grown by it,
+    // every other byte as it was. Null when it stays as it came, as movies
+    // before Flash 6 do: they cannot reach _global, nor so ExternalInterface.
+    function withTimelineScript(file) {
+        const at = file && file.complete && file.version >= 6 ? frameOneActions(file.body) : null;
+        if (at === null)
+            return null;
+        const script = timelineScriptTag();
+        const result = new Uint8Array(8 + file.body.length + script.length);
+        result.set([0x46, 0x57, 0x53, file.version]);
+        new DataView(result.buffer).setUint32(4, file.declared + script.length, true);
+        result.set(file.body.subarray(0, at), 8);
+        result.set(script, 8 + at);
+        result.set(file.body.subarray(at), 8 + at + script.length);
+        timelineScripted = true;
+        return result;
     }
 
     function responseHeaders(xhr, url) {
@@ -105,17 +266,22 @@
             const xhr = new XMLHttpRequest();
             xhr.open(method, target.href);
             xhr.responseType = "arraybuffer";
-            xhr.onload = () => {
-                const response = new Response(xhr.response, {
+            xhr.onload = async () => {
+                const file = isMovie ? await readMovie(xhr.response) : null;
+                const body = withTimelineScript(file) || xhr.response;
+                const headers = responseHeaders(xhr, target);
+                if (body !== xhr.response)
+                    headers.set("content-length", String(body.byteLength));
+                const response = new Response(body, {
                     status: xhr.status || 200,
                     statusText: xhr.statusText,
-                    headers: responseHeaders(xhr, target),
+                    headers,
                 });
                 // Ruffle takes the movie's own address from the response.
                 Object.defineProperty(response, "url", { value: address.href });
                 resolve(response);
-                if (isMovie)
-                    movieDownloaded(xhr.response);
+                if (file && !file.complete)
+                    watchCutShort();
             };
             xhr.onerror = () => {
                 if (isMovie)
@@ -151,6 +317,7 @@
 
     let movieLoaded;
     let queue = new Promise(resolve => { movieLoaded = resolve; });
+    const movieStarted = queue;
 
     // Ruffle's API has no frame commands. Its context menu carries Flash's own
     // Play (a toggle of the main timeline, checked while it plays), Rewind and
@@ -233,6 +400,138 @@
         forward: () => stepFrame("Forward"),
     };
 
+    // What the main timeline allows, once known: a Seekable one is followed
+    // and commanded through the timeline script's callbacks.
+    let timelineKnown;
+    const timelineReady = new Promise(resolve => { timelineKnown = resolve; });
+    const followed = {
+        seekable: false,
+        totalFrames: 0,
+        frameRate: 12,
+        // The frame last seen, and when it was looked at.
+        frame: 0,
+        at: 0,
+        reportedFrame: 0,
+        reportedAt: -Infinity,
+        reportDue: null,
+    };
+    // Frame reports reach the application through the console: a few a second.
+    const reportGapMs = 200;
+
+    const callTimeline = (name, ...args) => player[timelineApi[name]](...args);
+
+    // The callbacks exist once frame 1 has run, so by the time the commands
+    // may start at the latest.
+    async function callbacksAppear() {
+        let started = false;
+        movieStarted.then(() => { started = true; });
+        while (typeof player[timelineApi.frame] !== "function") {
+            if (started)
+                return false;
+            await new Promise(resolve => setTimeout(resolve, 50));
+        }
+        return true;
+    }
+
+    // Reports what the main timeline allows once the movie's header is read
+    // and, for a Seekable one, starts following its frame.
+    async function followTimeline() {
+        try {
+            await startFollowing();
+        } finally {
+            timelineKnown();
+        }
+    }
+
+    async function startFollowing() {
+        const metadata = player.metadata || {};
+        let timeline = metadata.isActionScript3 ? "actionScript3"
+            : metadata.numFrames === 1 ? "oneFrame" : "unknown";
+        let totalFrames = metadata.numFrames || 0;
+        if (timeline === "unknown" && timelineScripted && await callbacksAppear()) {
+            timeline = "seekable";
+            totalFrames = callTimeline("totalFrames") || totalFrames;
+        }
+        report("timeline", { timeline, totalFrames, frameRate: metadata.frameRate || 0 });
+        if (timeline === "seekable") {
+            Object.assign(followed, { seekable: true, totalFrames, frameRate: metadata.frameRate || 12 });
+            lookedAt(callTimeline("frame"));
+            setInterval(pollFrame, Math.min(Math.max(500 / followed.frameRate, 16), 100));
+        }
+    }
+
+    function reportFrame() {
+        clearTimeout(followed.reportDue);
+        followed.reportDue = null;
+        followed.reportedFrame = followed.frame;
+        followed.reportedAt = performance.now();
+        report("frame", { frame: followed.frame });
+    }
+
+    function reportFrameSoon() {
+        if (followed.reportDue !== null)
+            return;
+        const wait = Math.max(0, followed.reportedAt + reportGapMs - performance.now());
+        followed.reportDue = setTimeout(() => {
+            if (followed.frame !== followed.reportedFrame)
+                reportFrame();
+            followed.reportDue = null;
+        }, wait);
+    }
+
+    // The frame a command left the movie on: reported at once, and no arrival
+    // at the end whatever it is.
+    function lookedAt(frame) {
+        followed.frame = frame;
+        followed.at = performance.now();
+        reportFrame();
+    }
+
+    // The movie playing on reaches its last frame, or passes it between two
+    // looks and is back at an earlier frame: the frames that could have run
+    // since the previous look carry it from there past the end. A movie that
+    // jumps back from the middle, a game holding on a frame, and the wrap from
+    // a last frame already reported arrive nowhere.
+    function pollFrame() {
+        const now = performance.now();
+        const frame = callTimeline("frame");
+        const ticks = (now - followed.at) * followed.frameRate / 1000;
+        followed.at = now;
+        if (typeof frame !== "number" || frame === followed.frame)
+            return;
+        const last = followed.totalFrames;
+        const previous = followed.frame;
+        followed.frame = frame;
+        if (frame === last || (frame < previous && previous !== last && ticks + 0.5 >= last - previous + frame)) {
+            reportFrame();
+            report("end", {});
+        } else {
+            reportFrameSoon();
+        }
+    }
+
+    function goto(method, frame) {
+        lookedAt(callTimeline(method, Math.min(Math.max(frame, 1), followed.totalFrames)));
+    }
+
+    // Frame-exact commands on a Seekable timeline. A goto to the frame shown
+    // runs no frame again; it only plays or halts.
+    const timelineCommands = {
+        play() {
+            if (!player.isPlaying)
+                player.play();
+            goto("gotoAndPlay", callTimeline("frame"));
+        },
+        stopPlay: () => goto("gotoAndStop", callTimeline("frame")),
+        rewind: () => goto("gotoAndStop", 1),
+        back: () => goto("gotoAndStop", callTimeline("frame") - 1),
+        forward: () => goto("gotoAndStop", callTimeline("frame") + 1),
+        async seek(frame) {
+            const { playing } = await withMenu();
+            goto(playing ? "gotoAndPlay" : "gotoAndStop", frame);
+        },
+    };
+
     // Halting the root timeline before its first frame has run would keep that
     // frame from ever showing, so commands wait until the timeline has left
     // frame 1 or was halted there by the movie itself. The menu may lack the
@@ -253,10 +552,14 @@
         }
     }
 
-    // Commands wait for the movie, in the order they were given.
+    // Commands wait for the movie, in the order they were given; seeking
+    // needs a Seekable timeline.
     window.zirrabee = {
-        command(name) {
-            queue = queue.then(() => commands[name]()).catch(error => console.error(error));
+        command(name, ...args) {
+            queue = queue.then(() => timelineReady).then(() => {
+                const route = followed.seekable ? timelineCommands : commands;
+                return route[name] && route[name](...args);
+            }).catch(error => console.error(error));
         },
         setVolume(percent) {
             volume = percent;
@@ -269,6 +572,7 @@
         player.addEventListener("loadedmetadata", async () => {
             applyVolume();
             report("loaded", {});
+            followTimeline();
             await timelineStarted();
             movieLoaded();
         });

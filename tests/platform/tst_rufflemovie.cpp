@@ -34,6 +34,14 @@ private Q_SLOTS:
     void forwardAndBackStepOneFrame();
     void commandsBeforeLoadWait();
     void oneFrameMovieIgnoresFrameCommands();
+    void timelineKnown_data();
+    void timelineKnown();
+    void seekShowsFrameKeepingPlayState_data();
+    void seekShowsFrameKeepingPlayState();
+    void stepsAreFrameExact_data();
+    void stepsAreFrameExact();
+    void reachedEnd_data();
+    void reachedEnd();
     void volumeReachesRuffle_data();
     void volumeReachesRuffle();
     void unloadableMovieShowsMessage_data();
@@ -55,6 +63,9 @@ private:
     static bool becomesQuiet(QSignalSpy &spy);
     static int lastFrame(const QSignalSpy &spy) { return spy.last().at(1).toInt(); }
     static bool showsColor(QWidget *widget, QRgb color);
+    // Opens a movie and waits until its timeline is known.
+    RuffleMovie *openKnown(const QString &path);
+    static int lastChanged(const QSignalSpy &spy) { return spy.isEmpty() ? 0 : spy.last().at(0).toInt(); }
 
     TestSite m_site{QString::fromUtf8(ZIRRABEE_RUFFLE_DIR)};
     // Neither the site nor a movie's host: no movie may reach it.
@@ -67,6 +78,18 @@ private:
 // A busy machine stalls the page for more than half a second now and then.
 constexpr int QuietMs = 1500;
 constexpr QRgb Red = qRgb(230, 40, 40);
+// The colours of frames 1 to 10 of colours.swf.
+const QList<QRgb> FrameColors{qRgb(230, 40, 40), qRgb(40, 200, 40), qRgb(40, 40, 230), qRgb(230, 230, 40),
+                              qRgb(40, 230, 230), qRgb(230, 40, 230), qRgb(250, 140, 0), qRgb(140, 0, 250),
+                              qRgb(250, 250, 250), qRgb(0, 120, 60)};
+
+QString colorList()
+{
+    QStringList names;
+    for (QRgb color : FrameColors)
+        names << QString::number(color & 0xFFFFFF, 16).rightJustified(6, u'0');
+    return names.join(u',');
+}
 
 void TestRuffleMovie::initTestCase()
 {
@@ -90,6 +113,17 @@ void TestRuffleMovie::initTestCase()
     m_site.addFile(u"movies/elsewhere-loader.swf"_s,
                    makeSwf({u"--frames"_s, u"1"_s, u"--load"_s, m_elsewhere.url(u"child.swf"_s)}));
     m_site.addFile(u"movies/text.swf"_s, "<html>not a movie</html>");
+    const QStringList tenFrames{u"--frames"_s, u"10"_s, u"--fps"_s, u"10"_s, u"--report-frames"_s};
+    m_site.addFile(u"movies/colours.swf"_s, makeSwf(tenFrames + QStringList{u"--colors"_s, colorList()}));
+    m_site.addFile(u"movies/colours-packed.swf"_s,
+                   makeSwf(tenFrames + QStringList{u"--colors"_s, colorList(), u"--compressed"_s}));
+    m_site.addFile(u"movies/loop.swf"_s, makeSwf(tenFrames));
+    m_site.addFile(u"movies/stop-at-end.swf"_s, makeSwf(tenFrames + QStringList{u"--stop-at-end"_s}));
+    m_site.addFile(u"movies/attributes.swf"_s, makeSwf(tenFrames + QStringList{u"--actionscript"_s, u"2"_s}));
+    m_site.addFile(u"movies/as3.swf"_s,
+                   makeSwf(tenFrames + QStringList{u"--actionscript"_s, u"3"_s, u"--version"_s, u"9"_s}));
+    m_site.addFile(u"movies/flash6.swf"_s, makeSwf(tenFrames + QStringList{u"--version"_s, u"6"_s}));
+    m_site.addFile(u"movies/flash5.swf"_s, makeSwf(tenFrames + QStringList{u"--version"_s, u"5"_s}));
 }
 
 RuffleMovie *TestRuffleMovie::create()
@@ -150,6 +184,16 @@ bool TestRuffleMovie::showsColor(QWidget *widget, QRgb color)
         }
     }
     return false;
+}
+
+RuffleMovie *TestRuffleMovie::openKnown(const QString &path)
+{
+    RuffleMovie *movie = create();
+    QSignalSpy timeline(movie, &MovieControl::timelineKnown);
+    movie->setMovie(m_site.url(path));
+    if (!timeline.wait(20000))
+        qWarning("no timeline for %s", qPrintable(path));
+    return movie;
 }
 
 void TestRuffleMovie::plays_data()
@@ -323,6 +367,238 @@ void TestRuffleMovie::oneFrameMovieIgnoresFrameCommands()
     QVERIFY(becomesQuiet(frames));
     QCOMPARE(lastFrame(frames), 1);
     QCOMPARE(failed.size(), 0);
+}
+
+void TestRuffleMovie::timelineKnown_data()
+{
+    using Timeline = MovieControl::Timeline;
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<Timeline>("timeline");
+    QTest::addColumn<int>("totalFrames");
+    QTest::addColumn<double>("frameRate");
+
+    QTest::newRow("ActionScript 2") << u"movies/colours.swf"_s << Timeline::Seekable << 10 << 10.0;
+    QTest::newRow("ActionScript 2, compressed") << u"movies/colours-packed.swf"_s << Timeline::Seekable << 10 << 10.0;
+    QTest::newRow("ActionScript 2 with file attributes") << u"movies/attributes.swf"_s << Timeline::Seekable << 10 << 10.0;
+    QTest::newRow("Flash 6") << u"movies/flash6.swf"_s << Timeline::Seekable << 10 << 10.0;
+    // Flash 5 has no way to ExternalInterface: the movie plays as it is.
+    QTest::newRow("Flash 5") << u"movies/flash5.swf"_s << Timeline::Unknown << 10 << 10.0;
+    QTest::newRow("one frame") << u"movies/one.swf"_s << Timeline::OneFrame << 1 << 12.0;
+    QTest::newRow("ActionScript 3") << u"movies/as3.swf"_s << Timeline::ActionScript3 << 10 << 10.0;
+}
+
+void TestRuffleMovie::timelineKnown()
+{
+    QFETCH(QString, path);
+    QFETCH(MovieControl::Timeline, timeline);
+    QFETCH(int, totalFrames);
+    QFETCH(double, frameRate);
+
+    RuffleMovie *movie = create();
+    QSignalSpy known(movie, &MovieControl::timelineKnown);
+    QSignalSpy frames(movie, &MovieControl::frameChanged);
+    QSignalSpy reports(movie, &RuffleMovie::fsCommand);
+    movie->setMovie(m_site.url(path));
+    QVERIFY(known.wait(20000));
+    QCOMPARE(known.at(0).at(0).value<MovieControl::Timeline>(), timeline);
+    QCOMPARE(known.at(0).at(1).toInt(), totalFrames);
+    QCOMPARE(known.at(0).at(2).toDouble(), frameRate);
+    if (timeline == MovieControl::Timeline::Unknown) {
+        QVERIFY(waitForFrames(reports, 12));
+        QVERIFY(frames.isEmpty());
+    } else if (timeline == MovieControl::Timeline::Seekable) {
+        // The movie's own frame actions run with the added script as without.
+        QVERIFY(waitForFrames(reports, 12));
+        QCOMPARE(reports.at(11).at(1).toInt(), reports.at(10).at(1).toInt() % totalFrames + 1);
+        QTRY_VERIFY(frames.size() >= 3);
+    } else {
+        QVERIFY(becomesQuiet(frames));
+        QVERIFY(frames.isEmpty());
+    }
+    QCOMPARE(known.size(), 1);
+}
+
+void TestRuffleMovie::seekShowsFrameKeepingPlayState_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("playing");
+    QTest::addColumn<QList<int>>("targets");
+
+    QTest::newRow("paused") << u"movies/colours.swf"_s << false << QList<int>{7, 3};
+    QTest::newRow("compressed, paused") << u"movies/colours-packed.swf"_s << false << QList<int>{7, 3};
+    // Far from where it plays, so that no frame reached by playing counts.
+    QTest::newRow("playing") << u"movies/long.swf"_s << true << QList<int>{150, 40};
+}
+
+void TestRuffleMovie::seekShowsFrameKeepingPlayState()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, playing);
+    QFETCH(QList<int>, targets);
+
+    RuffleMovie *movie = openKnown(path);
+    QSignalSpy reports(movie, &RuffleMovie::fsCommand);
+    QSignalSpy frames(movie, &MovieControl::frameChanged);
+    QSignalSpy ends(movie, &MovieControl::reachedEnd);
+    movie->Play();
+    QVERIFY(waitForFrames(reports, 1));
+    if (!playing) {
+        movie->StopPlay();
+        QVERIFY(becomesQuiet(reports));
+    }
+
+    for (int frame : targets) {
+        frames.clear();
+        reports.clear();
+        movie->seek(frame);
+        QTRY_VERIFY(frames.contains(QVariantList{frame}));
+        // The frame's own actions ran: it reports itself.
+        QTRY_VERIFY(reports.contains(QVariantList{u"frame"_s, QString::number(frame)}));
+        if (playing) {
+            QTRY_VERIFY(reports.contains(QVariantList{u"frame"_s, QString::number(frame + 1)}));
+            QTRY_VERIFY(lastChanged(frames) > frame);
+        } else {
+            QCOMPARE(frames.size(), 1);
+            QTRY_VERIFY(showsColor(movie->widget(), FrameColors.at(frame - 1)));
+            QVERIFY(becomesQuiet(reports));
+            QCOMPARE(frames.size(), 1);
+            QVERIFY(showsColor(movie->widget(), FrameColors.at(frame - 1)));
+        }
+    }
+    QVERIFY(ends.isEmpty());
+}
+
+enum class Step { Rewind, Forward, Back };
+Q_DECLARE_METATYPE(Step)
+
+void TestRuffleMovie::stepsAreFrameExact_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QList<Step>>("steps");
+    QTest::addColumn<int>("frame");
+
+    QTest::newRow("forward twice, back") << 4 << QList<Step>{Step::Forward, Step::Forward, Step::Back} << 5;
+    QTest::newRow("rewind") << 6 << QList<Step>{Step::Rewind} << 1;
+    QTest::newRow("back on the first frame") << 2 << QList<Step>{Step::Back, Step::Back} << 1;
+    QTest::newRow("forward on the last frame") << 9 << QList<Step>{Step::Forward, Step::Forward} << 10;
+}
+
+// Each step halts on the frame it names and says so, even where the frame
+// stays as it was.
+void TestRuffleMovie::stepsAreFrameExact()
+{
+    QFETCH(int, from);
+    QFETCH(QList<Step>, steps);
+    QFETCH(int, frame);
+
+    RuffleMovie *movie = openKnown(u"movies/colours.swf"_s);
+    QSignalSpy frames(movie, &MovieControl::frameChanged);
+    QSignalSpy reports(movie, &RuffleMovie::fsCommand);
+    QSignalSpy ends(movie, &MovieControl::reachedEnd);
+    movie->StopPlay();
+    QVERIFY(becomesQuiet(reports));
+    frames.clear();
+    movie->seek(from);
+    QTRY_COMPARE(frames.size(), 1);
+    QCOMPARE(lastChanged(frames), from);
+    frames.clear();
+    for (Step step : steps) {
+        switch (step) {
+        case Step::Rewind:
+            movie->Rewind();
+            break;
+        case Step::Forward:
+            movie->Forward();
+            break;
+        case Step::Back:
+            movie->Back();
+            break;
+        }
+    }
+    QTRY_COMPARE(frames.size(), steps.size());
+    QCOMPARE(lastChanged(frames), frame);
+    QTRY_VERIFY(showsColor(movie->widget(), FrameColors.at(frame - 1)));
+    QVERIFY(becomesQuiet(reports));
+    QCOMPARE(frames.size(), steps.size());
+    QVERIFY(ends.isEmpty());
+}
+
+enum class Arrival { PlaysOn, SeekToEnd, SeekNearEndPlaying, StepToEnd, HaltInMiddle };
+Q_DECLARE_METATYPE(Arrival)
+
+void TestRuffleMovie::reachedEnd_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<Arrival>("arrival");
+    QTest::addColumn<int>("ends");
+
+    QTest::newRow("stops at its end") << u"movies/stop-at-end.swf"_s << Arrival::PlaysOn << 1;
+    QTest::newRow("loops") << u"movies/loop.swf"_s << Arrival::PlaysOn << 3;
+    QTest::newRow("sought near the end, playing") << u"movies/stop-at-end.swf"_s << Arrival::SeekNearEndPlaying << 1;
+    QTest::newRow("sought to the end") << u"movies/loop.swf"_s << Arrival::SeekToEnd << 0;
+    QTest::newRow("stepped to the end") << u"movies/loop.swf"_s << Arrival::StepToEnd << 0;
+    QTest::newRow("held in the middle") << u"movies/loop.swf"_s << Arrival::HaltInMiddle << 0;
+    QTest::newRow("one frame") << u"movies/one.swf"_s << Arrival::PlaysOn << 0;
+    QTest::newRow("ActionScript 3") << u"movies/as3.swf"_s << Arrival::PlaysOn << 0;
+}
+
+void TestRuffleMovie::reachedEnd()
+{
+    QFETCH(QString, path);
+    QFETCH(Arrival, arrival);
+    QFETCH(int, ends);
+
+    RuffleMovie *movie = openKnown(path);
+    QSignalSpy reached(movie, &MovieControl::reachedEnd);
+    QSignalSpy reports(movie, &RuffleMovie::fsCommand);
+    QSignalSpy frames(movie, &MovieControl::frameChanged);
+    movie->Play();
+    switch (arrival) {
+    case Arrival::PlaysOn:
+        break;
+    case Arrival::SeekToEnd:
+        movie->StopPlay();
+        movie->seek(10);
+        break;
+    case Arrival::SeekNearEndPlaying:
+        movie->seek(8);
+        break;
+    case Arrival::StepToEnd:
+        movie->StopPlay();
+        movie->seek(8);
+        movie->Forward();
+        movie->Forward();
+        break;
+    case Arrival::HaltInMiddle:
+        movie->StopPlay();
+        movie->seek(5);
+        break;
+    }
+    if (ends == 0) {
+        // Long enough for two rounds of the looping movie.
+        QTest::qWait(2500);
+        QVERIFY(!reports.isEmpty() || arrival == Arrival::PlaysOn);
+        QCOMPARE(reached.size(), 0);
+        return;
+    }
+    for (int i = 0; i < ends; ++i)
+        QVERIFY(reached.wait(5000));
+    // Once per arrival: the movie reported its last frame as often (the
+    // movie reports it before the page looks).
+    const auto lastFrames = std::count_if(reports.cbegin(), reports.cend(),
+                                          [](const QList<QVariant> &report) { return report.at(1).toInt() == 10; });
+    QVERIFY2(lastFrames == reached.size() || lastFrames == reached.size() + 1,
+             qPrintable(u"%1 arrivals, %2 last frames"_s.arg(reached.size()).arg(lastFrames)));
+    if (path.contains("stop-at-end"_L1)) {
+        QVERIFY(becomesQuiet(reports));
+        QCOMPARE(reached.size(), 1);
+        QCOMPARE(lastChanged(frames), 10);
+        // Played again from its end it starts over and arrives again.
+        movie->Play();
+        QVERIFY(reached.wait(5000));
+        QVERIFY(std::any_of(frames.cbegin(), frames.cend(),
+                            [](const QList<QVariant> &change) { return change.at(0).toInt() < 10; }));
+    }
 }
 
 void TestRuffleMovie::unloadableMovieShowsMessage_data()

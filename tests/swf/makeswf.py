@@ -110,6 +110,16 @@ def get_url(url, target):
     return tag(12, b"\x83" + struct.pack("<H", len(payload)) + payload + b"\0")
 
 
+def file_attributes(actionscript3):
+    """FileAttributes, the first tag of a movie that has it."""
+    return tag(69, struct.pack("<I", 0x08 if actionscript3 else 0))
+
+
+def stop():
+    """DoAction with stop()."""
+    return tag(12, b"\x07\0")
+
+
 def fscommand(command, args):
     """What fscommand(command, args) compiles to."""
     return get_url("FSCommand:" + command, args)
@@ -117,14 +127,17 @@ def fscommand(command, args):
 
 def make_swf(frames=10, width=320, height=240, fps=12, background=(32, 32, 48),
              colors=((230, 40, 40),), report_frames=False, report_command="frame", load_movie=None,
-             compressed=False, version=8):
+             compressed=False, version=8, actionscript=None, stop_at_end=False):
     """Returns the bytes of a movie of `frames` frames.
 
     One rectangle, a quarter of the stage wide, moves from the left edge to
     the right edge, one step per frame; frame i shows colour i modulo the
     number of colours. With report_frames, frame n sends
     FSCommand(report_command, n). With load_movie, frame 1 loads that
-    address into level 1, as loadMovieNum(load_movie, 1) does.
+    address into level 1, as loadMovieNum(load_movie, 1) does. With
+    actionscript 2 or 3, the movie starts with FileAttributes saying which
+    (an ActionScript 3 movie carries no code). With stop_at_end, the last
+    frame halts the movie.
     """
     if frames < 1:
         raise ValueError("a movie has at least one frame")
@@ -132,6 +145,8 @@ def make_swf(frames=10, width=320, height=240, fps=12, background=(32, 32, 48),
     stage_w, stage_h = width * TWIPS, height * TWIPS
     y = (stage_h - box_h) // 2
     body = rect(0, stage_w, 0, stage_h) + struct.pack("<HH", round(fps * 256), frames)
+    if actionscript:
+        body += file_attributes(actionscript == 3)
     body += tag(9, rgb(background))
     for i, color in enumerate(colors):
         body += define_shape(i + 1, box_w, box_h, color)
@@ -144,6 +159,8 @@ def make_swf(frames=10, width=320, height=240, fps=12, background=(32, 32, 48),
             body += get_url(load_movie, "_level1")
         if report_frames:
             body += fscommand(report_command, str(frame + 1))
+        if stop_at_end and frame == frames - 1:
+            body += stop()
         body += tag(1)
     body += tag(0)
     length = 8 + len(body)
@@ -169,12 +186,17 @@ def main():
     parser.add_argument("--report-command", default="frame", help="the FSCommand that reports frames")
     parser.add_argument("--load", help="an address that frame 1 loads into level 1")
     parser.add_argument("--compressed", action="store_true", help="zlib-compressed (CWS)")
+    parser.add_argument("--version", type=int, default=8, help="the SWF version")
+    parser.add_argument("--actionscript", type=int, choices=(2, 3),
+                        help="start with FileAttributes for ActionScript 2 or 3")
+    parser.add_argument("--stop-at-end", action="store_true", help="stop() in the last frame")
     args = parser.parse_args()
     width, height = (int(v) for v in args.size.lower().split("x"))
     data = make_swf(frames=args.frames, width=width, height=height, fps=args.fps,
                     background=args.background, colors=[parse_color(c) for c in args.colors.split(",")],
                     report_frames=args.report_frames, report_command=args.report_command,
-                    load_movie=args.load, compressed=args.compressed)
+                    load_movie=args.load, compressed=args.compressed, version=args.version,
+                    actionscript=args.actionscript, stop_at_end=args.stop_at_end)
     with open(args.output, "wb") as f:
         f.write(data)
 
