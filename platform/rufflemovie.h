@@ -6,18 +6,22 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <utility>
+
 class MoviePage;
 class QWebEngineProfile;
 class QWebEngineView;
 class RuffleSchemeHandler;
 
 // The movie control: a web view with a player page of ours hosting Ruffle.
+// Every control has a page of its own that no other movie has played in.
 class RuffleMovie : public MovieControl
 {
     Q_OBJECT
 
 public:
-    RuffleMovie(QWebEngineProfile *profile, RuffleSchemeHandler *handler, QWidget *parent);
+    // Takes over view and page (made by RuffleMovieFactory, loaded or loading).
+    RuffleMovie(QWebEngineView *view, MoviePage *page, RuffleSchemeHandler *handler, QWidget *parent);
     ~RuffleMovie() override;
 
     QWidget *widget() override;
@@ -43,6 +47,8 @@ Q_SIGNALS:
 private:
     friend class MoviePage;
 
+    void pageLoaded();
+    void openMovie();
     void command(const QString &name);
     void sendVolume();
     void pageMessage(const QString &message);
@@ -50,7 +56,7 @@ private:
     QPointer<QWebEngineView> m_view;
     MoviePage *m_page;
     RuffleSchemeHandler *m_handler;
-    QUrl m_pageUrl;
+    QString m_movieUrl;
     bool m_pageReady = false;
     QStringList m_pending;
     int m_volume = 100;
@@ -58,6 +64,8 @@ private:
 
 // Makes RuffleMovie controls that share one browser profile and the scheme
 // handler serving the player page, Ruffle's files and the proxied site.
+// Keeps a spare player page that has loaded and compiled Ruffle, so that a
+// movie starts without waiting for that; each spare serves one control.
 class RuffleMovieFactory : public MovieControlFactory
 {
 public:
@@ -68,10 +76,24 @@ public:
     ~RuffleMovieFactory() override;
 
     MovieControl *create(QWidget *parent) override;
+    // Prepares a spare page unless there is one; does nothing when Ruffle's
+    // files are missing (create reports that).
+    void warmUp();
 
 private:
+    bool ruffleInstalled() const;
+    void makeProfile();
+    // A hidden view with a page loading the player; warm: the page compiles Ruffle at once.
+    std::pair<QWebEngineView *, MoviePage *> makePage(bool warm);
+    // Prepares the next spare once the movie has arrived and the program is idle.
+    void warmUpAfter(RuffleMovie *movie);
+
     QUrl m_siteRoot;
     QString m_rufflePath;
     QWebEngineProfile *m_profile = nullptr;
     RuffleSchemeHandler *m_handler = nullptr;
+    // Parent of the deferred warm-ups, which end with the factory.
+    QObject m_context;
+    QWebEngineView *m_spareView = nullptr;
+    MoviePage *m_sparePage = nullptr;
 };
