@@ -18,13 +18,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-// After a movie has arrived, the next spare waits this long so it does not slow the movie's first frames.
-constexpr int SpareDelayMs = 500;
-
-} // namespace
-
 // A player page under a token of its own, loading from the moment it is
 // made; hands its console reports to the control that takes it.
 class MoviePage : public QWebEnginePage
@@ -69,6 +62,7 @@ RuffleMovie::RuffleMovie(QWebEngineView *view, MoviePage *page, RuffleSchemeHand
     m_view->setParent(parent);
     m_page->setParent(this);
     m_page->setMovie(this);
+    m_view->installEventFilter(this);
     if (m_page->isLoaded())
         pageLoaded();
     else
@@ -77,6 +71,8 @@ RuffleMovie::RuffleMovie(QWebEngineView *view, MoviePage *page, RuffleSchemeHand
 
 RuffleMovie::~RuffleMovie()
 {
+    if (m_view)
+        m_view->removeEventFilter(this);
     delete m_view;
     delete m_page;
 }
@@ -102,6 +98,13 @@ void RuffleMovie::setMovie(const QString &url)
     m_handler->setMovie(m_page->address(), url);
     if (m_pageReady)
         openMovie();
+}
+
+bool RuffleMovie::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view && event->type() == QEvent::Hide)
+        Q_EMIT hidden();
+    return MovieControl::eventFilter(watched, event);
 }
 
 void RuffleMovie::Play()
@@ -245,9 +248,9 @@ std::pair<QWebEngineView *, MoviePage *> RuffleMovieFactory::makePage(bool warm)
 
 void RuffleMovieFactory::warmUpAfter(RuffleMovie *movie)
 {
-    QObject::connect(movie, &RuffleMovie::movieLoaded, &m_context, [this] {
-        QTimer::singleShot(SpareDelayMs, &m_context, [this] { warmUp(); });
-    }, Qt::SingleShotConnection);
+    QObject::connect(movie, &RuffleMovie::hidden, &m_context, [this] {
+        QTimer::singleShot(0, &m_context, [this] { warmUp(); });
+    });
 }
 
 void RuffleMovieFactory::makeProfile()

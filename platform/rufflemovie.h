@@ -43,6 +43,11 @@ Q_SIGNALS:
     void movieFailed(const QString &message);
     // An FSCommand sent by the movie.
     void fsCommand(const QString &command, const QString &args);
+    // The movie's view was hidden with its window: the player was closed or minimised.
+    void hidden();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class MoviePage;
@@ -85,7 +90,9 @@ private:
     void makeProfile();
     // A hidden view with a page loading the player; warm: the page compiles Ruffle at once.
     std::pair<QWebEngineView *, MoviePage *> makePage(bool warm);
-    // Prepares the next spare once the movie has arrived and the program is idle.
+    // Prepares the next spare once the movie's player is hidden and the
+    // program is idle: a spare beside a playing movie would cost as much
+    // memory as the movie's own page.
     void warmUpAfter(RuffleMovie *movie);
 
     QUrl m_siteRoot;

@@ -324,6 +324,7 @@
     document.addEventListener("DOMContentLoaded", () => {
         if (new URLSearchParams(location.search).has("warm")) {
             // A failure here is the movie's to report, the same way as on a page that was not warmed.
+            // Marks the spare as ready for whoever looks at the page.
             warmUp().then(() => { document.body.dataset.ruffle = "warm"; }, () => {});
         } else {
             loadRuffle().catch(() => {});
