@@ -56,10 +56,12 @@ private:
     bool m_loaded = false;
 };
 
-RuffleMovie::RuffleMovie(QWebEngineView *view, MoviePage *page, RuffleSchemeHandler *handler, QWidget *parent)
-    : MovieControl(parent), m_view(view), m_page(page), m_handler(handler)
+RuffleMovie::RuffleMovie(MoviePage *page, RuffleSchemeHandler *handler, QWidget *parent)
+    : MovieControl(parent), m_view(new QWebEngineView(parent)), m_page(page), m_handler(handler)
 {
-    m_view->setParent(parent);
+    // The right button belongs to the movie's own menu.
+    m_view->setContextMenuPolicy(Qt::NoContextMenu);
+    m_view->setPage(m_page);
     m_page->setParent(this);
     m_page->setMovie(this);
     m_view->installEventFilter(this);
@@ -206,7 +208,6 @@ RuffleMovieFactory::RuffleMovieFactory(const QUrl &siteRoot, const QString &ruff
 
 RuffleMovieFactory::~RuffleMovieFactory()
 {
-    delete m_spareView;
     delete m_sparePage;
 }
 
@@ -215,10 +216,9 @@ MovieControl *RuffleMovieFactory::create(QWidget *parent)
     if (!ruffleInstalled())
         throw Error(u"找不到动画播放器 Ruffle:%1"_s.arg(QDir::toNativeSeparators(m_rufflePath)));
     // A spare still warming up is taken all the same: it is further on than a new page.
-    auto [view, page] = m_sparePage ? std::pair(m_spareView, m_sparePage) : makePage(false);
-    m_spareView = nullptr;
+    MoviePage *page = m_sparePage ? m_sparePage : makePage(false);
     m_sparePage = nullptr;
-    auto *movie = new RuffleMovie(view, page, m_handler, parent);
+    auto *movie = new RuffleMovie(page, m_handler, parent);
     warmUpAfter(movie);
     return movie;
 }
@@ -227,7 +227,7 @@ void RuffleMovieFactory::warmUp()
 {
     if (m_sparePage || !ruffleInstalled())
         return;
-    std::tie(m_spareView, m_sparePage) = makePage(true);
+    m_sparePage = makePage(true);
 }
 
 bool RuffleMovieFactory::ruffleInstalled() const
@@ -235,15 +235,10 @@ bool RuffleMovieFactory::ruffleInstalled() const
     return QFileInfo::exists(m_rufflePath + "/ruffle.js"_L1);
 }
 
-std::pair<QWebEngineView *, MoviePage *> RuffleMovieFactory::makePage(bool warm)
+MoviePage *RuffleMovieFactory::makePage(bool warm)
 {
     makeProfile();
-    auto *view = new QWebEngineView;
-    // The right button belongs to the movie's own menu.
-    view->setContextMenuPolicy(Qt::NoContextMenu);
-    auto *page = new MoviePage(m_profile, m_handler, warm);
-    view->setPage(page);
-    return {view, page};
+    return new MoviePage(m_profile, m_handler, warm);
 }
 
 void RuffleMovieFactory::warmUpAfter(RuffleMovie *movie)

@@ -6,8 +6,6 @@
 #include <QStringList>
 #include <QUrl>
 
-#include <utility>
-
 class MoviePage;
 class QWebEngineProfile;
 class QWebEngineView;
@@ -20,8 +18,8 @@ class RuffleMovie : public MovieControl
     Q_OBJECT
 
 public:
-    // Takes over view and page (made by RuffleMovieFactory, loaded or loading).
-    RuffleMovie(QWebEngineView *view, MoviePage *page, RuffleSchemeHandler *handler, QWidget *parent);
+    // Takes over page (made by RuffleMovieFactory, loaded or loading).
+    RuffleMovie(MoviePage *page, RuffleSchemeHandler *handler, QWidget *parent);
     ~RuffleMovie() override;
 
     QWidget *widget() override;
@@ -88,8 +86,9 @@ public:
 private:
     bool ruffleInstalled() const;
     void makeProfile();
-    // A hidden view with a page loading the player; warm: the page compiles Ruffle at once.
-    std::pair<QWebEngineView *, MoviePage *> makePage(bool warm);
+    // A page loading the player, without a view until a control takes it;
+    // warm: the page compiles Ruffle at once.
+    MoviePage *makePage(bool warm);
     // Prepares the next spare once the movie's player is hidden and the
     // program is idle: a spare beside a playing movie would cost as much
     // memory as the movie's own page.
@@ -101,6 +100,5 @@ private:
     RuffleSchemeHandler *m_handler = nullptr;
     // Parent of the deferred warm-ups, which end with the factory.
     QObject m_context;
-    QWebEngineView *m_spareView = nullptr;
     MoviePage *m_sparePage = nullptr;
 };
