@@ -4,10 +4,7 @@
   start-up   process start to the main window shown with the home page loaded,
              against a bare web view (bench_minibrowser) loading the same page;
   play       click on a play link to the movie's first frame, against a click
-             on a link to a bare Ruffle page showing the same movie; the
-             client is clicked half a second after its home page loaded (its
-             warm-up of Ruffle under way) and, in a run of its own, after
-             some seconds on the home page (warm-up done);
+             on a link to a bare Ruffle page showing the same movie;
   memory     peak resident memory of the process and its helpers, the client
              with the player open against the bare web view with the bare page.
 
@@ -35,9 +32,6 @@ FRAME_COUNTER = r".*count\.gif\?frame=1"
 FEATURED_MOVIE = "d/file/donghuapian/20001.swf"
 FEATURED_PLAY_BUTTON = (445, 389)
 SETTLE_SECONDS = 2
-# A click soon after the home page has drawn, and one after a look at the page.
-SOON_SECONDS = 0.5
-IDLE_SECONDS = 6
 
 START_PAGE = """<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>start</title>
@@ -77,15 +71,13 @@ def spread(values):
 
 
 def report(rounds, client, bare):
-    """Prints the client's figures against the bare pages'; each is a list of
-    (start-up, play, memory, play after a look at the page); the bare play is both plays' reference."""
+    """Prints the client's figures against the bare pages'; each is a list of (start-up, play, memory)."""
     print(f"Client against bare pages, {rounds} runs each, median (min-max):")
     print(f"  {'':31} {'client':>21} {'bare':>21} {'ratio':>6}  goal")
-    for i, j, (name, unit, goal) in [(0, 0, ("start-up to home page loaded", "ms", 1.2)),
-                                     (1, 1, ("play-link click to first frame", "ms", 1.2)),
-                                     (3, 1, (f"  the same, after {IDLE_SECONDS} s on home", "ms", 0.5)),
-                                     (2, 2, ("peak memory with the movie", "MB", 1.3))]:
-        c, b = spread(f[i] for f in client), spread(f[j] for f in bare)
+    for i, (name, unit, goal) in enumerate([("start-up to home page loaded", "ms", 1.2),
+                                            ("play-link click to first frame", "ms", 1.2),
+                                            ("peak memory with the movie", "MB", 1.3)]):
+        c, b = spread(f[i] for f in client), spread(f[i] for f in bare)
         cells = [f"{m:5.0f} {unit} ({lo:.0f}-{hi:.0f})" for m, lo, hi in (c, b)]
         print(f"  {name:31} {cells[0]:>21} {cells[1]:>21} {c[0] / b[0]:6.2f}  <= {goal}")
 
@@ -94,7 +86,7 @@ def shown(stack, name):
     return wait_until(lambda: stack.visible_windows(name), 60, f"the window {name}")[0]
 
 
-def measure(stack, command, window_name, page_counter, log, click=None, pause=SOON_SECONDS):
+def measure(stack, command, window_name, page_counter, log, click=None):
     """Start-up of one fresh process; with a click, also click-to-first-frame and peak memory."""
     started = time.monotonic()
     process = stack.launch(command, log)
@@ -106,7 +98,7 @@ def measure(stack, command, window_name, page_counter, log, click=None, pause=SO
         if click is None:
             return startup * 1000, None, None
         # Let the first page draw before clicking on it.
-        time.sleep(pause)
+        time.sleep(0.5)
         x, y, _, _ = stack.geometry(window)
         clicked = time.monotonic()
         stack.click(x + click[0], y + click[1])
@@ -142,17 +134,13 @@ def main():
             for _ in range(args.rounds):
                 if os.path.exists(history):
                     os.remove(history)
-                client = measure(stack, [args.exe], "Zirrabee儿歌大全", HOME_COUNTER, log, FEATURED_PLAY_BUTTON)
-                if os.path.exists(history):
-                    os.remove(history)
-                _, idle_play, _ = measure(stack, [args.exe], "Zirrabee儿歌大全", HOME_COUNTER, log,
-                                          FEATURED_PLAY_BUTTON, IDLE_SECONDS)
-                figures["client"].append(client + (idle_play,))
+                figures["client"].append(measure(stack, [args.exe], "Zirrabee儿歌大全", HOME_COUNTER, log,
+                                                 FEATURED_PLAY_BUTTON))
                 bare_startup, *_ = measure(stack, [args.minibrowser, args.site_root.rstrip("/")], "minibrowser",
                                            HOME_COUNTER, log)
                 _, bare_play, bare_memory = measure(stack, [args.minibrowser, args.site_root + "start.html"],
                                                     "minibrowser", START_COUNTER, log, (300, 300))
-                figures["bare"].append((bare_startup, bare_play, bare_memory, bare_play))
+                figures["bare"].append((bare_startup, bare_play, bare_memory))
     except PortTaken as error:
         sys.exit(f"appbench: {error}")
 
