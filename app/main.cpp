@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QIcon>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <memory>
 
@@ -105,10 +106,16 @@ int main(int argc, char *argv[])
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     RuffleMovieFactory movies(QUrl(QLatin1String(BuildConfig::SiteRoot)));
+    auto *home = new WebEngineBrowser;
     auto mainform = std::make_unique<Tmainform>(std::make_unique<CatalogueLookup>(catalogueSettings()),
                                                 QLatin1String(BuildConfig::SiteRoot),
-                                                new WebEngineBrowser, new WebEngineBrowser,
+                                                home, new WebEngineBrowser,
                                                 history);
+    // Ruffle warms up once the home page is in and the loop is idle, so it
+    // delays neither the page nor the first click.
+    QObject::connect(home, &WebEngineBrowser::pageLoaded, mainform.get(), [&movies, window = mainform.get()] {
+        QTimer::singleShot(0, window, [&movies] { movies.warmUp(); });
+    }, Qt::SingleShotConnection);
     auto *showform = new Tshowform(movies, mainform.get());
     mainform->attachPlayer(showform);
 

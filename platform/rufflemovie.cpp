@@ -8,9 +8,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QUrlQuery>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -18,46 +19,65 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-// Hands the player page's console reports to its control.
+// A player page under a token of its own, loading from the moment it is
+// made; hands its console reports to the control that takes it.
 class MoviePage : public QWebEnginePage
 {
 public:
-    MoviePage(QWebEngineProfile *profile, RuffleMovie *movie) : QWebEnginePage(profile, movie), m_movie(movie) {}
+    MoviePage(QWebEngineProfile *profile, RuffleSchemeHandler *handler, bool warm)
+        : QWebEnginePage(profile), m_handler(handler), m_address(handler->openPage())
+    {
+        // Transparent until the movie draws, so the player's loading caption shows.
+        setBackgroundColor(Qt::transparent);
+        connect(this, &QWebEnginePage::loadFinished, this, [this] { m_loaded = true; });
+        QUrl url = m_address;
+        if (warm)
+            url.setQuery(u"warm"_s);
+        load(url);
+    }
+
+    ~MoviePage() override { m_handler->closePage(m_address); }
+
+    QUrl address() const { return m_address; }
+    bool isLoaded() const { return m_loaded; }
+    void setMovie(RuffleMovie *movie) { m_movie = movie; }
 
 protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &message, int,
                                   const QString &) override
     {
-        runEngineCallback([&] { m_movie->pageMessage(message); });
+        if (m_movie)
+            runEngineCallback([&] { m_movie->pageMessage(message); });
     }
 
 private:
-    RuffleMovie *m_movie;
+    RuffleSchemeHandler *m_handler;
+    const QUrl m_address;
+    RuffleMovie *m_movie = nullptr;
+    bool m_loaded = false;
 };
 
-RuffleMovie::RuffleMovie(QWebEngineProfile *profile, RuffleSchemeHandler *handler, QWidget *parent)
-    : MovieControl(parent), m_view(new QWebEngineView(parent)), m_page(new MoviePage(profile, this)),
-      m_handler(handler)
+RuffleMovie::RuffleMovie(MoviePage *page, RuffleSchemeHandler *handler, QWidget *parent)
+    : MovieControl(parent), m_view(new QWebEngineView(parent)), m_page(page), m_handler(handler)
 {
-    // Transparent until the movie draws, so the player's loading caption shows.
-    m_page->setBackgroundColor(Qt::transparent);
-    m_view->setPage(m_page);
     // The right button belongs to the movie's own menu.
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
-    connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool) {
-        m_pageReady = true;
-        sendVolume();
-        for (const QString &arguments : std::as_const(m_pending))
-            runCommand(arguments);
-        m_pending.clear();
-    });
+    m_view->setPage(m_page);
+    m_page->setParent(this);
+    m_page->setMovie(this);
+    m_view->installEventFilter(this);
+    if (m_page->isLoaded())
+        pageLoaded();
+    else
+        connect(m_page, &QWebEnginePage::loadFinished, this, &RuffleMovie::pageLoaded);
 }
 
 RuffleMovie::~RuffleMovie()
 {
+    if (m_view)
+        m_view->removeEventFilter(this);
     delete m_view;
     delete m_page;
-    m_handler->closePage(m_pageUrl);
 }
 
 QWidget *RuffleMovie::widget()
@@ -77,16 +97,17 @@ bool RuffleMovie::isMovieWindow(const QObject *target) const
 
 void RuffleMovie::setMovie(const QString &url)
 {
-    m_pageReady = false;
-    m_handler->closePage(m_pageUrl);
-    m_pageUrl = m_handler->openPage(url);
-    // The page sets the volume the moment Ruffle can take it, before loading
-    // could deliver any later change.
-    QUrl withVolume = m_pageUrl;
-    QUrlQuery query(withVolume);
-    query.addQueryItem(u"volume"_s, QString::number(m_volume));
-    withVolume.setQuery(query);
-    m_page->load(withVolume);
+    m_movieUrl = url;
+    m_handler->setMovie(m_page->address(), url);
+    if (m_pageReady)
+        openMovie();
+}
+
+bool RuffleMovie::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view && event->type() == QEvent::Hide)
+        Q_EMIT hidden();
+    return MovieControl::eventFilter(watched, event);
 }
 
 void RuffleMovie::Play()
@@ -129,6 +150,25 @@ void RuffleMovie::setVolume(int percent)
 void RuffleMovie::seek(int frame)
 {
     command(u"seek"_s, QString::number(frame));
+}
+
+// The volume goes first: the page sets it the moment Ruffle can take it,
+// before the movie's first frame.
+void RuffleMovie::pageLoaded()
+{
+    m_pageReady = true;
+    sendVolume();
+    if (!m_movieUrl.isEmpty())
+        openMovie();
+    for (const QString &arguments : std::as_const(m_pending))
+        runCommand(arguments);
+    m_pending.clear();
+}
+
+void RuffleMovie::openMovie()
+{
+    const QString address = QString::fromUtf8(QJsonDocument(QJsonArray{m_movieUrl}).toJson(QJsonDocument::Compact));
+    m_page->runJavaScript(u"window.zirrabee && window.zirrabee.open(%1[0])"_s.arg(address));
 }
 
 void RuffleMovie::sendVolume()
@@ -190,12 +230,50 @@ RuffleMovieFactory::RuffleMovieFactory(const QUrl &siteRoot, const QString &ruff
 {
 }
 
-RuffleMovieFactory::~RuffleMovieFactory() = default;
+RuffleMovieFactory::~RuffleMovieFactory()
+{
+    delete m_sparePage;
+}
 
 MovieControl *RuffleMovieFactory::create(QWidget *parent)
 {
-    if (!QFileInfo::exists(m_rufflePath + "/ruffle.js"_L1))
+    if (!ruffleInstalled())
         throw Error(u"找不到动画播放器 Ruffle:%1"_s.arg(QDir::toNativeSeparators(m_rufflePath)));
+    // A spare still warming up is taken all the same: it is further on than a new page.
+    MoviePage *page = m_sparePage ? m_sparePage : makePage(false);
+    m_sparePage = nullptr;
+    auto *movie = new RuffleMovie(page, m_handler, parent);
+    warmUpAfter(movie);
+    return movie;
+}
+
+void RuffleMovieFactory::warmUp()
+{
+    if (m_sparePage || !ruffleInstalled())
+        return;
+    m_sparePage = makePage(true);
+}
+
+bool RuffleMovieFactory::ruffleInstalled() const
+{
+    return QFileInfo::exists(m_rufflePath + "/ruffle.js"_L1);
+}
+
+MoviePage *RuffleMovieFactory::makePage(bool warm)
+{
+    makeProfile();
+    return new MoviePage(m_profile, m_handler, warm);
+}
+
+void RuffleMovieFactory::warmUpAfter(RuffleMovie *movie)
+{
+    QObject::connect(movie, &RuffleMovie::hidden, &m_context, [this] {
+        QTimer::singleShot(0, &m_context, [this] { warmUp(); });
+    });
+}
+
+void RuffleMovieFactory::makeProfile()
+{
     if (!m_profile) {
         // Pages may outlive the factory; the profile lives as long as the application.
         m_profile = new QWebEngineProfile(QCoreApplication::instance());
@@ -205,5 +283,4 @@ MovieControl *RuffleMovieFactory::create(QWidget *parent)
         m_profile->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
         m_handler = new RuffleSchemeHandler(m_rufflePath, m_siteRoot, m_profile);
     }
-    return new RuffleMovie(m_profile, m_handler, parent);
 }

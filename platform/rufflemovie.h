@@ -12,12 +12,14 @@ class QWebEngineView;
 class RuffleSchemeHandler;
 
 // The movie control: a web view with a player page of ours hosting Ruffle.
+// Every control has a page of its own that no other movie has played in.
 class RuffleMovie : public MovieControl
 {
     Q_OBJECT
 
 public:
-    RuffleMovie(QWebEngineProfile *profile, RuffleSchemeHandler *handler, QWidget *parent);
+    // Takes over page (made by RuffleMovieFactory, loaded or loading).
+    RuffleMovie(MoviePage *page, RuffleSchemeHandler *handler, QWidget *parent);
     ~RuffleMovie() override;
 
     QWidget *widget() override;
@@ -39,10 +41,17 @@ Q_SIGNALS:
     void movieFailed(const QString &message);
     // An FSCommand sent by the movie.
     void fsCommand(const QString &command, const QString &args);
+    // The movie's view was hidden with its window: the player was closed or minimised.
+    void hidden();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class MoviePage;
 
+    void pageLoaded();
+    void openMovie();
     // argument: JavaScript text, e.g. a number.
     void command(const QString &name, const QString &argument = QString());
     void runCommand(const QString &arguments);
@@ -52,7 +61,7 @@ private:
     QPointer<QWebEngineView> m_view;
     MoviePage *m_page;
     RuffleSchemeHandler *m_handler;
-    QUrl m_pageUrl;
+    QString m_movieUrl;
     bool m_pageReady = false;
     // The arguments of commands given before the page loaded.
     QStringList m_pending;
@@ -61,6 +70,8 @@ private:
 
 // Makes RuffleMovie controls that share one browser profile and the scheme
 // handler serving the player page, Ruffle's files and the proxied site.
+// Keeps a spare player page that has loaded and compiled Ruffle, so that a
+// movie starts without waiting for that; each spare serves one control.
 class RuffleMovieFactory : public MovieControlFactory
 {
 public:
@@ -71,10 +82,26 @@ public:
     ~RuffleMovieFactory() override;
 
     MovieControl *create(QWidget *parent) override;
+    // Prepares a spare page unless there is one; does nothing when Ruffle's
+    // files are missing (create reports that).
+    void warmUp();
 
 private:
+    bool ruffleInstalled() const;
+    void makeProfile();
+    // A page loading the player, without a view until a control takes it;
+    // warm: the page compiles Ruffle at once.
+    MoviePage *makePage(bool warm);
+    // Prepares the next spare once the movie's player is hidden and the
+    // program is idle: a spare beside a playing movie would cost as much
+    // memory as the movie's own page.
+    void warmUpAfter(RuffleMovie *movie);
+
     QUrl m_siteRoot;
     QString m_rufflePath;
     QWebEngineProfile *m_profile = nullptr;
     RuffleSchemeHandler *m_handler = nullptr;
+    // Parent of the deferred warm-ups, which end with the factory.
+    QObject m_context;
+    MoviePage *m_sparePage = nullptr;
 };

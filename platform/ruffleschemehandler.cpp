@@ -6,7 +6,6 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QRandomGenerator>
-#include <QUrlQuery>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlRequestJob>
@@ -98,15 +97,24 @@ QUrl RuffleSchemeHandler::openPage(const QString &movie)
     url.setScheme(QString::fromLatin1(scheme));
     url.setHost(u"player"_s);
     url.setPath(u"/%1/player.html"_s.arg(token));
-    QUrlQuery query;
-    query.addQueryItem(u"movie"_s, QString::fromUtf8(QUrl::toPercentEncoding(movie)));
-    url.setQuery(query);
     return url;
+}
+
+void RuffleSchemeHandler::setMovie(const QUrl &page, const QString &movie)
+{
+    const auto known = m_pages.find(tokenOf(page));
+    if (known != m_pages.end())
+        *known = QUrl(movie);
 }
 
 void RuffleSchemeHandler::closePage(const QUrl &page)
 {
-    m_pages.remove(page.path().section(u'/', 1, 1));
+    m_pages.remove(tokenOf(page));
+}
+
+QString RuffleSchemeHandler::tokenOf(const QUrl &page)
+{
+    return page.path().section(u'/', 1, 1);
 }
 
 void RuffleSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)

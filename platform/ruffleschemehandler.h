@@ -11,7 +11,7 @@ class QWebEngineUrlRequestJob;
 // Answers the player pages' scheme: the page itself, Ruffle's files from
 // disk, and the web, proxied because the site sends no CORS headers. Each
 // page lives under a token of its own that names the movie it plays:
-//   zirrabee://player/<token>/player.html?movie=<url>   the page
+//   zirrabee://player/<token>/player.html               the page
 //   zirrabee://player/<token>/ruffle/<file>             Ruffle
 //   zirrabee://player/<token>/web/<scheme>/<host[:port]>/<path>   <scheme>://<host>/<path>
 // A page reaches only the site and the host its movie came from, and only by
@@ -28,13 +28,17 @@ public:
     RuffleSchemeHandler(const QString &rufflePath, const QUrl &siteRoot, QWebEngineProfile *profile);
 
     // The address of a new player page for movie (absolute http or https).
-    QUrl openPage(const QString &movie);
+    // A page opened without a movie reaches only the site until setMovie.
+    QUrl openPage(const QString &movie = QString());
+    // Lets the page reach movie's host as well.
+    void setMovie(const QUrl &page, const QString &movie);
     // Forgets the page: its token opens nothing any more.
     void closePage(const QUrl &page);
 
     void requestStarted(QWebEngineUrlRequestJob *job) override;
 
 private:
+    static QString tokenOf(const QUrl &page);
     void serveFile(QWebEngineUrlRequestJob *job, const QString &path);
     QString ruffleFile(const QString &relative) const;
     bool reachable(const QUrl &movie, const QUrl &url) const;

@@ -100,6 +100,7 @@ void WebEngineBrowser::setPage(BrowserPage *page)
     connect(page->action(QWebEnginePage::Forward), &QAction::changed, this, &WebEngineBrowser::reportCommandState);
     connect(page, &QWebEnginePage::loadStarted, this, &WebEngineBrowser::reportCommandState);
     connect(page, &QWebEnginePage::urlChanged, this, &WebEngineBrowser::reportCommandState);
+    connect(page, &QWebEnginePage::loadFinished, this, &WebEngineBrowser::pageLoaded);
 }
 
 // Reports each command whose availability differs from the last report;

@@ -25,6 +25,10 @@ public:
     void GoForward() override;
     void Refresh() override;
 
+Q_SIGNALS:
+    // The page has finished loading, whether it loaded or failed.
+    void pageLoaded();
+
 private:
     friend class BrowserPage;
 

@@ -3,10 +3,10 @@
 // The movie control's page: hosts Ruffle, routes its network access through
 // the application and carries out the control's commands.
 (() => {
-    const parameters = new URLSearchParams(location.search);
-    const movie = parameters.get("movie");
+    // The page is made before its movie is known; the control opens the movie in it.
+    let movie = null;
     // 0 to 100, as the control gives it.
-    let volume = Number(parameters.get("volume") ?? 100);
+    let volume = 100;
 
     // Events for the application, read from the console by the control.
     function report(event, detail) {
@@ -555,6 +555,10 @@
     // Commands wait for the movie, in the order they were given; seeking
     // needs a Seekable timeline.
     window.zirrabee = {
+        open(address) {
+            movie = address;
+            loadRuffle().then(start, () => fail("动画播放器无法启动。"));
+        },
         command(name, ...args) {
             queue = queue.then(() => timelineReady).then(() => {
                 const route = followed.seekable ? timelineCommands : commands;
@@ -566,6 +570,39 @@
             applyVolume();
         },
     };
+
+    let ruffle = null;
+    function loadRuffle() {
+        if (!ruffle) {
+            ruffle = new Promise((resolve, reject) => {
+                const script = document.createElement("script");
+                script.src = "ruffle/ruffle.js";
+                script.onload = resolve;
+                script.onerror = reject;
+                document.head.appendChild(script);
+            });
+        }
+        return ruffle;
+    }
+
+    // A page's first player fetches and compiles Ruffle's wasm. A spare page
+    // has a player of an empty movie pay for that before its own movie comes;
+    // the empty player goes once it has been built. A movie opened meanwhile
+    // does not wait for it: both players wait for the same compilation.
+    const emptyMovie = new Uint8Array([0x46, 0x57, 0x53, 10, 15, 0, 0, 0, 0, 0, 12, 1, 0, 0, 0]);
+    async function warmUp() {
+        await loadRuffle();
+        if (movie !== null)
+            return;
+        const warming = window.RufflePlayer.newest().createPlayer();
+        warming.style.cssText = "position: absolute; visibility: hidden;";
+        document.body.appendChild(warming);
+        try {
+            await warming.load({ data: emptyMovie, autoplay: "off" });
+        } finally {
+            warming.remove();
+        }
+    }
 
     function start() {
         player = window.RufflePlayer.newest().createPlayer();
@@ -589,12 +626,12 @@
     }
 
     document.addEventListener("DOMContentLoaded", () => {
-        if (!movie)
-            return;
-        const script = document.createElement("script");
-        script.src = "ruffle/ruffle.js";
-        script.onload = start;
-        script.onerror = () => fail("动画播放器无法启动。");
-        document.head.appendChild(script);
+        if (new URLSearchParams(location.search).has("warm")) {
+            // A failure here is the movie's to report, the same way as on a page that was not warmed.
+            // Marks the spare as ready for whoever looks at the page.
+            warmUp().then(() => { document.body.dataset.ruffle = "warm"; }, () => {});
+        } else {
+            loadRuffle().catch(() => {});
+        }
     });
 })();

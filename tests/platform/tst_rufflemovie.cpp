@@ -4,9 +4,12 @@
 #include "testsite.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -48,6 +51,10 @@ private Q_SLOTS:
     void unloadableMovieShowsMessage();
     void mouseWindowIsTheView();
     void factoryWithoutRuffleThrows();
+    void warmedPagesStartFresh();
+    void movieOpenedWhileWarmingPlays();
+    void brokenRuffleFailsAsWithoutWarmUp_data();
+    void brokenRuffleFailsAsWithoutWarmUp();
 
 private:
     // Creates a control in a shown window.
@@ -57,6 +64,10 @@ private:
     // Ruffle's own volume (0.0 to 1.0) in the control's page, as a percentage;
     // -1 when the page gives no number.
     static int pageVolume(RuffleMovie *movie);
+    // The value of a script in the control's page, or an invalid QVariant after a timeout.
+    static QVariant evaluate(RuffleMovie *movie, const QString &script);
+    // Whether the control's page was made as a spare that compiles Ruffle ahead of its movie.
+    static bool isWarmPage(RuffleMovie *movie);
     // The frames reported by the movie until `count` have arrived.
     static bool waitForFrames(QSignalSpy &spy, int count);
     // Whether the reports stop coming: the commands reach the page a little later.
@@ -154,6 +165,21 @@ int TestRuffleMovie::pageVolume(RuffleMovie *movie)
     bool number = false;
     const double level = (*answer)->toDouble(&number);
     return number ? qRound(level * 100) : -1;
+}
+
+QVariant TestRuffleMovie::evaluate(RuffleMovie *movie, const QString &script)
+{
+    const auto answer = std::make_shared<std::optional<QVariant>>();
+    qobject_cast<QWebEngineView *>(movie->widget())->page()->runJavaScript(
+        script, [answer](const QVariant &result) { *answer = result; });
+    if (!QTest::qWaitFor([&] { return answer->has_value(); }, 5000))
+        return {};
+    return **answer;
+}
+
+bool TestRuffleMovie::isWarmPage(RuffleMovie *movie)
+{
+    return qobject_cast<QWebEngineView *>(movie->widget())->page()->requestedUrl().query() == "warm"_L1;
 }
 
 bool TestRuffleMovie::waitForFrames(QSignalSpy &spy, int count)
@@ -646,7 +672,98 @@ void TestRuffleMovie::factoryWithoutRuffleThrows()
 {
     RuffleMovieFactory factory(QUrl(m_site.url(QString())), u"/nonexistent/ruffle"_s);
     QWidget parent;
-    QVERIFY_THROWS_EXCEPTION(Error, factory.create(&parent));
+    // The warm-up finds nothing to warm and leaves the message to create.
+    factory.warmUp();
+    try {
+        factory.create(&parent);
+        QFAIL("no error");
+    } catch (const Error &error) {
+        QCOMPARE(error.message(), u"找不到动画播放器 Ruffle:/nonexistent/ruffle"_s);
+    }
+}
+
+// Each movie gets a page of its own: nothing of the one before (its frame,
+// what its scripts left in the page) reaches the next, warm page or not.
+void TestRuffleMovie::warmedPagesStartFresh()
+{
+    m_factory.warmUp();
+    RuffleMovie *first = create();
+    QVERIFY(isWarmPage(first));
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(first, u"document.body.dataset.ruffle"_s).toString(), u"warm"_s, 30000);
+    first->setMovie(m_site.url(u"movies/long.swf"_s));
+    QSignalSpy firstFrames(first, &RuffleMovie::fsCommand);
+    QVERIFY(waitForFrames(firstFrames, 3));
+    QTRY_VERIFY(lastFrame(firstFrames) > 2);
+    evaluate(first, u"window.leftover = 1"_s);
+
+    // The player window closing prepares the next spare.
+    m_window->hide();
+    QCoreApplication::processEvents();
+    RuffleMovie *second = create();
+    QVERIFY(isWarmPage(second));
+    QSignalSpy secondFrames(second, &RuffleMovie::fsCommand);
+    second->setMovie(m_site.url(u"movies/long.swf"_s));
+    QVERIFY(waitForFrames(secondFrames, 2));
+    QCOMPARE(secondFrames.at(0).at(1).toInt(), 1);
+    QCOMPARE(secondFrames.at(1).at(1).toInt(), 2);
+    QCOMPARE(evaluate(second, u"typeof window.leftover"_s).toString(), u"undefined"_s);
+}
+
+// The first click may come before the spare has compiled Ruffle.
+void TestRuffleMovie::movieOpenedWhileWarmingPlays()
+{
+    RuffleMovieFactory factory(QUrl(m_site.url(QString())), QString::fromUtf8(ZIRRABEE_RUFFLE_DIR));
+    factory.warmUp();
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(320, 240);
+    auto *movie = static_cast<RuffleMovie *>(factory.create(m_window.get()));
+    movie->widget()->setGeometry(0, 0, 320, 240);
+    m_window->show();
+    QVERIFY(isWarmPage(movie));
+    QSignalSpy frames(movie, &RuffleMovie::fsCommand);
+    movie->setMovie(m_site.url(u"movies/plain.swf"_s));
+    movie->Play();
+    QVERIFY(waitForFrames(frames, 3));
+    QTRY_VERIFY(showsColor(movie->widget(), Red));
+    m_window.reset();
+}
+
+void TestRuffleMovie::brokenRuffleFailsAsWithoutWarmUp_data()
+{
+    QTest::addColumn<QStringList>("files");
+
+    // The wasm is fetched as the first player starts: the warm-up meets its absence first.
+    QTest::newRow("without its wasm") << QStringList{u"ruffle.js"_s, u"core.ruffle.*.js"_s};
+    QTest::newRow("without its core") << QStringList{u"ruffle.js"_s, u"*.wasm"_s};
+}
+
+// A warm-up that fails leaves opening a movie as it is without one: the
+// movie shows the same message.
+void TestRuffleMovie::brokenRuffleFailsAsWithoutWarmUp()
+{
+    QFETCH(QStringList, files);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QDir ruffle(QString::fromUtf8(ZIRRABEE_RUFFLE_DIR));
+    for (const QString &file : ruffle.entryList(files, QDir::Files))
+        QVERIFY(QFile::copy(ruffle.filePath(file), folder.filePath(file)));
+
+    QStringList messages;
+    for (const bool warm : {false, true}) {
+        RuffleMovieFactory factory(QUrl(m_site.url(QString())), folder.path());
+        if (warm)
+            factory.warmUp();
+        QWidget window;
+        auto *movie = static_cast<RuffleMovie *>(factory.create(&window));
+        QCOMPARE(isWarmPage(movie), warm);
+        QSignalSpy failed(movie, &RuffleMovie::movieFailed);
+        movie->setMovie(m_site.url(u"movies/plain.swf"_s));
+        QVERIFY(failed.wait(30000));
+        messages << failed.at(0).at(0).toString();
+        delete movie;
+    }
+    QCOMPARE(messages.at(1), messages.at(0));
 }
 
 int main(int argc, char **argv)

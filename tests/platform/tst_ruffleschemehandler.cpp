@@ -29,6 +29,7 @@ private Q_SLOTS:
     void reach_data();
     void reach();
     void closedPageReachesNothing();
+    void movieGivenLaterOpensItsHost();
     void cleanupTestCase();
 
 private:
@@ -176,6 +177,20 @@ void TestRuffleSchemeHandler::closedPageReachesNothing()
     QCOMPARE(request(u"GET"_s, file), u"200 the site"_s);
     m_handler->closePage(page);
     QCOMPARE(request(u"GET"_s, file), u"failed"_s);
+}
+
+// A spare page is opened before its movie is known: until then it reaches the site alone.
+void TestRuffleSchemeHandler::movieGivenLaterOpensItsHost()
+{
+    WarningLog warnings;
+    const QUrl page = m_handler->openPage();
+    QVERIFY(load(page));
+    const QString secret = u"web/http/127.0.0.1:%1/secret.txt"_s.arg(port(m_elsewhere));
+    QCOMPARE(request(u"GET"_s, u"web/http/127.0.0.1:%1/file.txt"_s.arg(port(m_site))), u"200 the site"_s);
+    QCOMPARE(request(u"GET"_s, secret), u"failed"_s);
+    m_handler->setMovie(page, m_elsewhere.url(u"movie.swf"_s));
+    QCOMPARE(request(u"GET"_s, secret), u"200 a secret"_s);
+    m_handler->closePage(page);
 }
 
 void TestRuffleSchemeHandler::cleanupTestCase()
