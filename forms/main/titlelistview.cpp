@@ -66,8 +66,8 @@ QModelIndex TitleListView::indexAt(const QPoint &point) const
     return row < rowCount() ? rowIndex(int(row)) : QModelIndex();
 }
 
-// Rows are placed as a list of uniform rows scrolled a row at a time places
-// them: the row on top, on the last whole line, or half a page from the top.
+// Places a row where a list view scrolling uniform rows a row at a time put
+// it: on top, on the last whole line, or half a page of whole lines down.
 void TitleListView::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
     if (!index.isValid() || index.model() != m_titles)
