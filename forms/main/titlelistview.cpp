@@ -2,13 +2,264 @@
 
 #include "core/titlelistmodel.h"
 
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+
 TitleListView::TitleListView(QWidget *parent)
-    : QListView(parent)
+    : QAbstractItemView(parent)
     , m_titles(new TitleListModel(this))
 {
     setModel(m_titles);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Lets the view skip measuring every row of a long list.
-    setUniformItemSizes(true);
+}
+
+int TitleListView::rowCount() const
+{
+    return m_titles->rowCount();
+}
+
+// The first row's size hint, as a list of uniform rows takes it, so a title
+// in a fallback font sets the height of all rows.
+int TitleListView::rowHeight() const
+{
+    if (m_rowHeight <= 0) {
+        if (rowCount() == 0)
+            return fontMetrics().height();
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        const QModelIndex first = rowIndex(0);
+        m_rowHeight = qMax(1, itemDelegateForIndex(first)->sizeHint(option, first).height());
+    }
+    return m_rowHeight;
+}
+
+int TitleListView::wholeRows() const
+{
+    return qMax(1, viewport()->height() / rowHeight());
+}
+
+int TitleListView::topRow() const
+{
+    return verticalScrollBar()->value();
+}
+
+QModelIndex TitleListView::rowIndex(int row) const
+{
+    return m_titles->index(row);
+}
+
+QRect TitleListView::visualRect(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.model() != m_titles)
+        return {};
+    const int height = rowHeight();
+    return {0, (index.row() - topRow()) * height, viewport()->width(), height};
+}
+
+QModelIndex TitleListView::indexAt(const QPoint &point) const
+{
+    if (point.x() < 0 || point.x() >= viewport()->width() || point.y() < 0)
+        return {};
+    const qint64 row = qint64(topRow()) + point.y() / rowHeight();
+    return row < rowCount() ? rowIndex(int(row)) : QModelIndex();
+}
+
+// Places a row where a list view scrolling uniform rows a row at a time put
+// it: on top, on the last whole line, or half a page of whole lines down.
+void TitleListView::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    if (!index.isValid() || index.model() != m_titles)
+        return;
+    // Rows added since the last layout must be reachable already.
+    updateScrollBars();
+    const int row = index.row();
+    const int top = topRow();
+    const int fitting = wholeRows();
+    if (hint == EnsureVisible) {
+        if (row < top)
+            hint = PositionAtTop;
+        else if (row >= top + fitting)
+            hint = PositionAtBottom;
+        else
+            return;
+    }
+    const int above = qMin(row + 1, fitting);
+    switch (hint) {
+    case PositionAtTop:
+        verticalScrollBar()->setValue(row);
+        break;
+    case PositionAtBottom:
+        verticalScrollBar()->setValue(row - above + 1);
+        break;
+    case PositionAtCenter:
+        verticalScrollBar()->setValue(row - above / 2);
+        break;
+    case EnsureVisible:
+        break;
+    }
+}
+
+QModelIndex TitleListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers)
+{
+    const int count = rowCount();
+    if (count == 0)
+        return {};
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return rowIndex(0);
+    const int row = current.row();
+    const int page = qMax(1, wholeRows() - 1);
+    switch (cursorAction) {
+    case MoveUp:
+    case MovePrevious:
+        return rowIndex(qMax(0, row - 1));
+    case MoveDown:
+    case MoveNext:
+        return rowIndex(qMin(count - 1, row + 1));
+    case MovePageUp:
+        return rowIndex(qMax(0, row - page));
+    case MovePageDown:
+        return rowIndex(qMin(count - 1, row + page));
+    case MoveHome:
+        return rowIndex(0);
+    case MoveEnd:
+        return rowIndex(count - 1);
+    case MoveLeft:
+    case MoveRight:
+        break;
+    }
+    return current;
+}
+
+int TitleListView::horizontalOffset() const
+{
+    return 0;
+}
+
+int TitleListView::verticalOffset() const
+{
+    return topRow() * rowHeight();
+}
+
+bool TitleListView::isIndexHidden(const QModelIndex &) const
+{
+    return false;
+}
+
+void TitleListView::setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command)
+{
+    const QRect rows = rect.normalized();
+    const QModelIndex first = indexAt({0, qMax(0, rows.top())});
+    if (!first.isValid() || rows.bottom() < 0) {
+        selectionModel()->select(QItemSelection(), command);
+        return;
+    }
+    const QModelIndex last = indexAt({0, rows.bottom()});
+    selectionModel()->select(QItemSelection(first, last.isValid() ? last : rowIndex(rowCount() - 1)), command);
+}
+
+QRegion TitleListView::visualRegionForSelection(const QItemSelection &selection) const
+{
+    QRegion region;
+    for (const QItemSelectionRange &range : selection) {
+        if (range.model() == m_titles)
+            region += visualRect(range.topLeft()).united(visualRect(range.bottomRight()));
+    }
+    return region & viewport()->rect();
+}
+
+// Draws the rows in the damaged band only, each through the delegate, as a
+// list view would: selected, current with focus, under the mouse.
+void TitleListView::paintEvent(QPaintEvent *event)
+{
+    const int count = rowCount();
+    if (count == 0)
+        return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    QPainter painter(viewport());
+    const QRect damaged = event->rect();
+    const int height = rowHeight();
+    const int first = topRow() + qMax(0, damaged.top()) / height;
+    const int last = qMin(count - 1, topRow() + qMax(0, damaged.bottom()) / height);
+    const QModelIndex current = currentIndex();
+    const bool focused = hasFocus() || viewport()->hasFocus();
+    const QStyle::State base = option.state;
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = rowIndex(row);
+        option.rect = visualRect(index);
+        option.state = base;
+        option.state.setFlag(QStyle::State_Selected, selectionModel()->isSelected(index));
+        option.state.setFlag(QStyle::State_HasFocus, focused && index == current);
+        option.state.setFlag(QStyle::State_MouseOver, index == m_hover);
+        itemDelegateForIndex(index)->paint(&painter, option, index);
+    }
+}
+
+bool TitleListView::viewportEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+        m_hover = indexAt(static_cast<QHoverEvent *>(event)->position().toPoint());
+        break;
+    case QEvent::HoverLeave:
+    case QEvent::Leave:
+        m_hover = QPersistentModelIndex();
+        break;
+    default:
+        break;
+    }
+    return QAbstractItemView::viewportEvent(event);
+}
+
+// Scrolling is by rows: the bar's value is the top row, a page the rows that fit whole.
+void TitleListView::updateScrollBars()
+{
+    const int fitting = wholeRows();
+    verticalScrollBar()->setSingleStep(1);
+    verticalScrollBar()->setPageStep(fitting);
+    verticalScrollBar()->setRange(0, qMax(0, rowCount() - fitting));
+    horizontalScrollBar()->setRange(0, 0);
+}
+
+void TitleListView::updateGeometries()
+{
+    m_rowHeight = 0;
+    updateScrollBars();
+    QAbstractItemView::updateGeometries();
+}
+
+// The scroll bar counts rows; the viewport moves by pixels.
+void TitleListView::scrollContentsBy(int dx, int dy)
+{
+    QAbstractItemView::scrollContentsBy(dx, dy * rowHeight());
+}
+
+void TitleListView::reset()
+{
+    m_hover = QPersistentModelIndex();
+    QAbstractItemView::reset();
+    scheduleDelayedItemsLayout();
+}
+
+void TitleListView::rowsInserted(const QModelIndex &parent, int start, int end)
+{
+    QAbstractItemView::rowsInserted(parent, start, end);
+    scheduleDelayedItemsLayout();
+}
+
+void TitleListView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
+{
+    QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+    scheduleDelayedItemsLayout();
+}
+
+void TitleListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+{
+    if (topLeft.row() == 0)
+        scheduleDelayedItemsLayout();
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
 }

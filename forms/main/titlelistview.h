@@ -1,12 +1,14 @@
 #pragma once
 
-#include <QListView>
+#include <QAbstractItemView>
 
 class TitleListModel;
 
 // A list box of titles over its own TitleListModel: at most one entry
-// selected, one line of one font per entry.
-class TitleListView : public QListView
+// selected, one line of one font per entry. Every row is as high as the first,
+// so the view finds any row by arithmetic and keeps nothing per row; it scrolls
+// a row at a time, and a title wider than the list is cut at its right edge.
+class TitleListView : public QAbstractItemView
 {
     Q_OBJECT
 
@@ -15,6 +17,39 @@ public:
 
     TitleListModel *titles() const { return m_titles; }
 
+    QRect visualRect(const QModelIndex &index) const override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint &point) const override;
+
+protected:
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex &index) const override;
+    void setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection &selection) const override;
+
+    void paintEvent(QPaintEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    void reset() override;
+    void rowsInserted(const QModelIndex &parent, int start, int end) override;
+    void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QList<int> &roles = QList<int>()) override;
+
 private:
+    int rowCount() const;
+    int rowHeight() const;
+    // Rows that fit whole in the viewport, at least one.
+    int wholeRows() const;
+    int topRow() const;
+    QModelIndex rowIndex(int row) const;
+    void updateScrollBars();
+
     TitleListModel *m_titles;
+    // The first row's height, measured again after the rows or the font change; 0 until then.
+    mutable int m_rowHeight = 0;
+    QPersistentModelIndex m_hover;
 };
