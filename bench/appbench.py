@@ -32,6 +32,9 @@ FRAME_COUNTER = r".*count\.gif\?frame=1"
 FEATURED_MOVIE = "d/file/donghuapian/20001.swf"
 FEATURED_PLAY_BUTTON = (445, 389)
 SETTLE_SECONDS = 2
+# A click this long after the home page has loaded finds the client idle: the
+# movie player's warm-up is done.
+IDLE_SECONDS = 5
 
 START_PAGE = """<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>start</title>
@@ -70,24 +73,27 @@ def spread(values):
     return statistics.median(values), min(values), max(values)
 
 
-def report(rounds, client, bare):
-    """Prints the client's figures against the bare pages'; each is a list of (start-up, play, memory)."""
+def report(rounds, client, idle, bare):
+    """Prints the client's figures against the bare pages'; each is a list of (start-up, play, memory),
+    client's with a click right after start-up, idle's with a click once the client is idle."""
     print(f"Client against bare pages, {rounds} runs each, median (min-max):")
-    print(f"  {'':31} {'client':>21} {'bare':>21} {'ratio':>6}  goal")
-    for i, (name, unit, goal) in enumerate([("start-up to home page loaded", "ms", 1.1),
-                                            ("play-link click to first frame", "ms", 1.2),
-                                            ("peak memory with the movie", "MB", 1.3)]):
-        c, b = spread(f[i] for f in client), spread(f[i] for f in bare)
+    print(f"  {'':37} {'client':>21} {'bare':>21} {'ratio':>6}  goal")
+    for name, runs, i, unit, goal in [("start-up to home page loaded", client, 0, "ms", 1.1),
+                                      ("play: click once idle, to 1st frame", idle, 1, "ms", 0.5),
+                                      ("play: click at once, to 1st frame", client, 1, "ms", 1.2),
+                                      ("peak memory with the movie", idle, 2, "MB", 1.3)]:
+        c, b = spread(f[i] for f in runs), spread(f[i] for f in bare)
         cells = [f"{m:5.0f} {unit} ({lo:.0f}-{hi:.0f})" for m, lo, hi in (c, b)]
-        print(f"  {name:31} {cells[0]:>21} {cells[1]:>21} {c[0] / b[0]:6.2f}  <= {goal}")
+        print(f"  {name:37} {cells[0]:>21} {cells[1]:>21} {c[0] / b[0]:6.2f}  <= {goal}")
 
 
 def shown(stack, name):
     return wait_until(lambda: stack.visible_windows(name), 60, f"the window {name}")[0]
 
 
-def measure(stack, command, window_name, page_counter, log, click=None):
-    """Start-up of one fresh process; with a click, also click-to-first-frame and peak memory."""
+def measure(stack, command, window_name, page_counter, log, click=None, click_after=0.5):
+    """Start-up of one fresh process; with a click, made click_after seconds after the
+    home page has loaded, also click-to-first-frame and peak memory."""
     started = time.monotonic()
     process = stack.launch(command, log)
     try:
@@ -97,8 +103,8 @@ def measure(stack, command, window_name, page_counter, log, click=None):
         startup = max(window_time, page_time) - started
         if click is None:
             return startup * 1000, None, None
-        # Let the first page draw before clicking on it.
-        time.sleep(0.5)
+        # At least let the first page draw before clicking on it.
+        time.sleep(click_after)
         x, y, _, _ = stack.geometry(window)
         clicked = time.monotonic()
         stack.click(x + click[0], y + click[1])
@@ -130,12 +136,16 @@ def main():
             shutil.copy(os.path.join(os.path.dirname(os.path.abspath(__file__)), "moviebench-bare.html"),
                         os.path.join(site, "bare.html"))
 
-            figures = {"client": [], "bare": []}
+            figures = {"client": [], "idle": [], "bare": []}
             for _ in range(args.rounds):
                 if os.path.exists(history):
                     os.remove(history)
                 figures["client"].append(measure(stack, [args.exe], "Zirrabee儿歌大全", HOME_COUNTER, log,
                                                  FEATURED_PLAY_BUTTON))
+                if os.path.exists(history):
+                    os.remove(history)
+                figures["idle"].append(measure(stack, [args.exe], "Zirrabee儿歌大全", HOME_COUNTER, log,
+                                               FEATURED_PLAY_BUTTON, IDLE_SECONDS))
                 bare_startup, *_ = measure(stack, [args.minibrowser, args.site_root.rstrip("/")], "minibrowser",
                                            HOME_COUNTER, log)
                 _, bare_play, bare_memory = measure(stack, [args.minibrowser, args.site_root + "start.html"],
@@ -144,7 +154,7 @@ def main():
     except PortTaken as error:
         sys.exit(f"appbench: {error}")
 
-    report(args.rounds, figures["client"], figures["bare"])
+    report(args.rounds, figures["client"], figures["idle"], figures["bare"])
 
 if __name__ == "__main__":
     main()
