@@ -9,6 +9,9 @@
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
 
 #include <algorithm>
 #include <cstdio>
@@ -79,6 +82,22 @@ inline QSqlDatabase plainConnection(const CatalogueSettings &settings)
     if (!db.open())
         fail(db.lastError().text());
     return db;
+}
+
+// The reference loop: a forward-only QSqlQuery collecting the first column of
+// the statement's rows as strings. Returns how many it collected.
+inline qsizetype plainLoop(const QSqlDatabase &db, const QString &statement, const QVariant &value)
+{
+    QSqlQuery plain(db);
+    plain.setForwardOnly(true);
+    plain.prepare(statement);
+    plain.addBindValue(value);
+    if (!plain.exec())
+        fail(plain.lastError().text());
+    QStringList titles;
+    while (plain.next())
+        titles.append(plain.value(0).toString());
+    return titles.size();
 }
 
 } // namespace Bench

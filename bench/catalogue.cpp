@@ -43,16 +43,7 @@ int main(int argc, char *argv[])
     QSqlDatabase db = Bench::plainConnection(settings);
     qsizetype plainRows = 0;
     const Bench::Figures plainMs = Bench::timeMs([&] {
-        QSqlQuery plain(db);
-        plain.setForwardOnly(true);
-        plain.prepare(statement.preparedText());
-        plain.addBindValue(ClassId.toLongLong());
-        if (!plain.exec())
-            Bench::fail(plain.lastError().text());
-        QStringList titles;
-        while (plain.next())
-            titles.append(plain.value(0).toString());
-        plainRows = titles.size();
+        plainRows = Bench::plainLoop(db, statement.preparedText(), ClassId.toLongLong());
     });
 
     const QStringList clientArguments{u"--no-defaults"_s, u"--batch"_s, u"--skip-column-names"_s,

@@ -74,16 +74,7 @@ int main(int argc, char *argv[])
     QSqlDatabase db = Bench::plainConnection(settings);
     qsizetype fetched = 0;
     const Bench::Figures plainMs = Bench::timeMs([&] {
-        QSqlQuery plain(db);
-        plain.setForwardOnly(true);
-        plain.prepare(u"SELECT `title` FROM`morrowick_ecms_game` where    title  like ?"_s);
-        plain.addBindValue(Pattern);
-        if (!plain.exec())
-            Bench::fail(plain.lastError().text());
-        QStringList titles;
-        while (plain.next())
-            titles.append(plain.value(0).toString());
-        fetched = titles.size();
+        fetched = Bench::plainLoop(db, u"SELECT `title` FROM`morrowick_ecms_game` where    title  like ?"_s, Pattern);
     });
 
     if (listed != fetched)

@@ -70,16 +70,7 @@ int main(int argc, char *argv[])
     QSqlDatabase db = Bench::plainConnection(settings);
     qsizetype fetched = 0;
     const Bench::Figures plainMs = Bench::timeMs([&] {
-        QSqlQuery plain(db);
-        plain.setForwardOnly(true);
-        plain.prepare(Statements::TitlesByClass.preparedText());
-        plain.addBindValue(ClassId.toLongLong());
-        if (!plain.exec())
-            Bench::fail(plain.lastError().text());
-        QStringList titles;
-        while (plain.next())
-            titles.append(plain.value(0).toString());
-        fetched = titles.size();
+        fetched = Bench::plainLoop(db, Statements::TitlesByClass.preparedText(), ClassId.toLongLong());
     });
 
     if (filled != fetched)
