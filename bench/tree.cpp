@@ -43,11 +43,14 @@ int main(int argc, char *argv[])
                                                     new FakeBrowser, new FakeBrowser, QString());
         mainform->show();
         auto *tree = mainform->findChild<QTreeView *>(u"sTreeView1"_s);
-        tree->expandAll();
         const QModelIndex category = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, Category, 1,
                                                           Qt::MatchExactly | Qt::MatchRecursive).value(0);
         if (!category.isValid())
             Bench::fail(u"no category "_s + Category);
+        // Opened as a family opens it, down to the category. expandAll() would also mark the empty
+        // category expanded, and the click would then lay out all its titles.
+        for (QModelIndex node = category.parent(); node.isValid(); node = node.parent())
+            tree->expand(node);
         tree->scrollTo(category);
         QCoreApplication::processEvents();
         const QPoint pos = tree->visualRect(category).center();
