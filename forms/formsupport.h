@@ -43,12 +43,15 @@ public:
 // A panel painted by the skin's panel rule.
 QWidget *panel(QWidget *parent, const char *name);
 
-// Runs the form's handler each time the sender emits the signal; whatever the
-// handler throws is reported there and never crosses the event loop.
-template<typename Sender, typename Signal, typename Form>
-void connectGuarded(Sender *sender, Signal signal, Form *form, void (Form::*handler)())
+// Runs the form's handler, with the signal's first arguments when it takes
+// any, each time the sender emits the signal; whatever the handler throws is
+// reported there and never crosses the event loop.
+template<typename Sender, typename Signal, typename Form, typename... Args>
+void connectGuarded(Sender *sender, Signal signal, Form *form, void (Form::*handler)(Args...))
 {
-    QObject::connect(sender, signal, form, [form, handler] { ErrorReport::run([&] { (form->*handler)(); }); });
+    QObject::connect(sender, signal, form, [form, handler](Args... args) {
+        ErrorReport::run([&] { (form->*handler)(args...); });
+    });
 }
 
 // A constant table of rows, read in order.

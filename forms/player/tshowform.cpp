@@ -147,8 +147,7 @@ void Tshowform::connectEvents()
 {
     FormSupport::connectButtons(this, transportBar());
     FormSupport::connectGuarded(volumeSlider, &QSlider::valueChanged, this, &Tshowform::volumeSliderChange);
-    connect(positionBar, &PositionBar::seekRequested, this,
-            [this](int frame) { ErrorReport::run([&] { seekSliderMove(frame); }); });
+    FormSupport::connectGuarded(positionBar, &PositionBar::seekRequested, this, &Tshowform::seekSliderMove);
 }
 
 MovieControl *Tshowform::replaceMovieControl()
