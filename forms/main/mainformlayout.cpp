@@ -74,8 +74,17 @@ void Tmainform::buildBrowserArea(QBoxLayout *upper)
     tight(new QVBoxLayout(sPanel3), 1)->addWidget(sPageControl2);
     sTabSheet4 = named(new QWidget, "sTabSheet4");
     sPageControl2->addTab(sTabSheet4, QStringLiteral("浏览"));
-    WebBrowser1->widget()->setObjectName(QStringLiteral("WebBrowser1"));
-    tight(new QVBoxLayout(sTabSheet4))->addWidget(WebBrowser1->widget());
+    QWidget *view = WebBrowser1->widget();
+    view->setObjectName(QStringLiteral("WebBrowser1"));
+    tight(new QVBoxLayout(sTabSheet4))->addWidget(view);
+    // A tab lays out its page only once it is shown, so a view shown with the
+    // window would first get a default size and then its own, and every size
+    // costs the engine a new frame buffer and the page a layout. Hidden, it
+    // keeps its place and is shown, at its size, with the window (showEvent).
+    QSizePolicy policy = view->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    view->setSizePolicy(policy);
+    view->hide();
 }
 
 // The right-hand list panel, 228 wide whatever the window's size.

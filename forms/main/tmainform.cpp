@@ -107,6 +107,8 @@ void Tmainform::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (event->spontaneous() || !m_historyPath.isEmpty())
         return;
+    // The tabs have laid out their pages by now.
+    WebBrowser1->widget()->show();
     if (windowState() == Qt::WindowNoState)
         FormSupport::centreOnScreen(this);
     ErrorReport::run([this] { FormShow(); });

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QApplication>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
@@ -40,6 +41,7 @@ private Q_SLOTS:
     void fixedPages();
     void historyButtonsAfterTwoPages();
     void enterInsideThePageTogglesOnce();
+    void webViewIsSizedOnce();
 
 private:
     QString shown() const { return m_main->findChild<QWidget *>(u"WebBrowser1"_s)->property("url").toUrl().toString(); }
@@ -220,6 +222,33 @@ void tst_RealControls::enterInsideThePageTogglesOnce()
     QTest::qWait(300);
     QVERIFY(!m_player->windowed());
     QVERIFY(!m_player->isVisible());
+}
+
+// Each size the view gets costs the engine a frame buffer and the page a
+// layout, at start-up where every millisecond shows.
+void tst_RealControls::webViewIsSizedOnce()
+{
+    class Sizes : public QObject
+    {
+    public:
+        QList<QSize> seen;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Resize)
+                seen.append(static_cast<QResizeEvent *>(event)->size());
+            return false;
+        }
+    } sizes;
+    Tmainform window(std::make_unique<CatalogueLookup>(TestDatabase::settings()), m_site.url(QString()),
+                     new WebEngineBrowser, new WebEngineBrowser, QDir::tempPath());
+    window.attachPlayer(new Tshowform(m_movies, &window));
+    QWidget *view = window.findChild<QWidget *>(u"WebBrowser1"_s);
+    view->installEventFilter(&sizes);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(view->isVisible());
+    QCOMPARE(view->size(), window.findChild<QWidget *>(u"sTabSheet4"_s)->size());
+    QCOMPARE(sizes.seen, QList<QSize>{view->size()});
 }
 
 int main(int argc, char *argv[])
