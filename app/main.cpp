@@ -6,6 +6,7 @@
 
 #include "catalogue/cataloguelookup.h"
 #include "core/historyfile.h"
+#include "forms/formsupport.h"
 #include "forms/main/tmainform.h"
 #include "forms/player/tshowform.h"
 #include "forms/splash/tform1.h"
@@ -15,7 +16,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QIcon>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -96,7 +96,7 @@ int main(int argc, char *argv[])
     SingleInstance instance(SingleInstance::serverNameFor(HistoryFile::pathBeside(history)));
     if (!instance.claim())
         return 0;
-    app.setWindowIcon(QIcon(QStringLiteral(":/icon/zirrabee.svg")));
+    app.setWindowIcon(FormSupport::applicationIcon());
     loadSkin(app);
 
     // The loop does not run yet, so the splash is painted by hand.

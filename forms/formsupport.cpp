@@ -15,6 +15,14 @@ QFont tahoma(int pixelSize)
     return font;
 }
 
+QIcon applicationIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 32, 48, 64, 128})
+        icon.addFile(QStringLiteral(":/icon/zirrabee-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 void centreOnScreen(QWidget *window)
 {
     const QScreen *screen = QGuiApplication::primaryScreen();

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QFont>
+#include <QIcon>
 #include <QMenu>
 #include <QRect>
 
@@ -18,6 +19,9 @@
 namespace FormSupport {
 
 QFont tahoma(int pixelSize);
+
+// The program's icon, drawn at the build at the sizes window managers ask for.
+QIcon applicationIcon();
 
 // Puts the window's frame in the middle of the primary screen's working area.
 void centreOnScreen(QWidget *window);

@@ -18,6 +18,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+using FormSupport::applicationIcon;
 using FormSupport::named;
 using FormSupport::panel;
 using FormSupport::tahoma;
@@ -51,7 +52,7 @@ void Tmainform::buildLayout()
 {
     setObjectName(QStringLiteral("mainform"));
     setWindowTitle(windowCaption());
-    setWindowIcon(QIcon(QStringLiteral(":/icon/zirrabee.svg")));
+    setWindowIcon(applicationIcon());
     setFont(tahoma(11));
     resize(1223, 774);
 

@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
-#include <QSvgRenderer>
 
 TForm1::TForm1(QWidget *parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
@@ -12,13 +11,10 @@ TForm1::TForm1(QWidget *parent)
     setWindowTitle(QStringLiteral("Zirrabee儿歌网"));
     setFixedSize(500, 250);
 
-    // Rendered once at the screen's pixel ratio, so painting is a plain copy.
-    const qreal ratio = devicePixelRatioF();
-    m_picture = QPixmap(size() * ratio);
-    m_picture.setDevicePixelRatio(ratio);
-    m_picture.fill(palette().button().color());
-    QPainter painter(&m_picture);
-    QSvgRenderer(QStringLiteral(":/splash/splash.svg")).render(&painter, QRectF(rect()));
+    // Drawn at the build, at one and at two device pixels per pixel.
+    m_picture = QPixmap(devicePixelRatioF() > 1 ? QStringLiteral(":/splash/splash@2x.png")
+                                                : QStringLiteral(":/splash/splash.png"));
+    m_picture.setDevicePixelRatio(qreal(m_picture.width()) / width());
 
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect frame = rect();
@@ -29,5 +25,8 @@ TForm1::TForm1(QWidget *parent)
 
 void TForm1::paintEvent(QPaintEvent *)
 {
-    QPainter(this).drawPixmap(0, 0, m_picture);
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().button());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(rect(), m_picture);
 }
