@@ -15,13 +15,6 @@ QString firstValue(UniQuery &query, const QString &column)
 
 QStringList allValues(UniQuery &query, const QString &column)
 {
-    const int count = query.RecordCount();
-    QStringList values;
-    values.reserve(count);
-    for (int n = 1; n <= count; ++n) {
-        query.setRecNo(n);
-        values.append(query.FindField(column).AsString());
-    }
-    return values;
+    return query.columnValues(column);
 }
 }

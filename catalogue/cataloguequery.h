@@ -13,6 +13,7 @@ namespace CatalogueQuery {
 void open(UniQuery &query, const Statement &statement, const QString &value);
 // The column of the first row; "" when there is none.
 QString firstValue(UniQuery &query, const QString &column);
-// The column of every row in result order: RecordCount once, then RecNo 1 to that count.
+// The column of every row in result order, as a walk from RecNo 1 to RecordCount reads it; the
+// current row stays where it was.
 QStringList allValues(UniQuery &query, const QString &column);
 }

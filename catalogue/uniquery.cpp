@@ -113,16 +113,36 @@ UniField UniQuery::FindField(const QString &name) const
 {
     if (!m_active)
         return UniField();
+    const qsizetype column = columnIndex(name);
+    return m_recNo > 0 ? UniField(m_cells.at((m_recNo - 1) * m_columns.size() + column)) : UniField();
+}
+
+QStringList UniQuery::columnValues(const QString &name) const
+{
+    if (m_rowCount == 0)
+        return {};
+    const qsizetype column = columnIndex(name);
+    if (m_columns.size() == 1)
+        return m_cells;
+    QStringList values;
+    values.reserve(m_rowCount);
+    for (qsizetype cell = column; cell < m_cells.size(); cell += m_columns.size())
+        values.append(m_cells.at(cell));
+    return values;
+}
+
+qsizetype UniQuery::columnIndex(const QString &name) const
+{
     // Callers spell the names as the statements do; the exact comparison spares a walk of a
     // large result the slower caseless one on every row.
-    qsizetype column = m_columns.indexOf(name);
-    if (column < 0) {
-        const auto sameName = [&](const QString &c) { return c.compare(name, Qt::CaseInsensitive) == 0; };
-        column = std::find_if(m_columns.cbegin(), m_columns.cend(), sameName) - m_columns.cbegin();
-        if (column == m_columns.size())
-            throw CatalogueError(u"%1: the result has no column \"%2\"."_s.arg(QLatin1StringView(m_statement->name), name));
-    }
-    return m_recNo > 0 ? UniField(m_cells.at((m_recNo - 1) * m_columns.size() + column)) : UniField();
+    const qsizetype column = m_columns.indexOf(name);
+    if (column >= 0)
+        return column;
+    const auto sameName = [&](const QString &c) { return c.compare(name, Qt::CaseInsensitive) == 0; };
+    const auto found = std::find_if(m_columns.cbegin(), m_columns.cend(), sameName);
+    if (found == m_columns.cend())
+        throw CatalogueError(u"%1: the result has no column \"%2\"."_s.arg(QLatin1StringView(m_statement->name), name));
+    return found - m_columns.cbegin();
 }
 
 void UniQuery::setRecNo(int n)

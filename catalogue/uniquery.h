@@ -38,6 +38,10 @@ public:
     // The column of the current row; "" when there is no current row (closed or empty result).
     // A name the result lacks (compared without case, as MySQL does) throws CatalogueError.
     UniField FindField(const QString &name) const;
+    // Every row's value of the column, first row first, leaving the current row as it is; empty
+    // when closed or empty. A name the result lacks throws as in FindField. The rows of a
+    // one-column result are handed over without a copy.
+    QStringList columnValues(const QString &name) const;
     // 0 when closed or empty.
     int RecordCount() const { return m_rowCount; }
     // 1-based; 0 when there is no current row.
@@ -50,6 +54,7 @@ public:
     void Close();
 
 private:
+    qsizetype columnIndex(const QString &name) const;
     QSqlQuery prepared() const;
     void fetch(QSqlQuery &query);
 

@@ -320,9 +320,15 @@ void TestCatalogueQueries::currentRow()
     QCOMPARE(m_query->RecNo(), 2);
     QVERIFY_THROWS_EXCEPTION(CatalogueError, m_query->FindField(u"title"_s));
 
+    // A whole column, named in any case, leaves the current row where it was.
+    QCOMPARE(m_query->columnValues(u"ClassID"_s), (QStringList{u"11"_s, u"12"_s, u"60"_s}));
+    QCOMPARE(m_query->RecNo(), 2);
+    QVERIFY_THROWS_EXCEPTION(CatalogueError, m_query->columnValues(u"title"_s));
+
     m_query->Close();
     QCOMPARE(m_query->RecordCount(), 0);
     QCOMPARE(m_query->FindField(u"id"_s).AsString(), QString());
+    QCOMPARE(m_query->columnValues(u"id"_s), QStringList());
 }
 
 void TestCatalogueQueries::closeAndDisconnectWhenNothingOpened()
