@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QTreeView>
 
 Tmainform::Tmainform(std::unique_ptr<TitleLookup> lookup, const QString &siteRoot,
@@ -60,7 +61,7 @@ void Tmainform::releaseBrowser(BrowserControl *&browser)
 void Tmainform::attachPlayer(Tshowform *player)
 {
     m_showform = player;
-    m_playlist = std::make_unique<PlaylistBox>(sListBox4, [this](const QString &title) { getplay(title); });
+    m_playlist = std::make_unique<PlaylistBox>(sListBox4, [this](const QString &title) { playFromPlaylist(title); });
     m_showform->attachPlaylist(m_playlist.get());
     setIcons();
 }
@@ -259,13 +260,21 @@ void Tmainform::getplay(const QString &title)
     OpenMovie(title);
 }
 
+// The player goes on through the playlist only from a movie started there.
+void Tmainform::playFromPlaylist(const QString &title)
+{
+    const QScopedValueRollback fromPlaylist(m_playingFromPlaylist, true);
+    getplay(title);
+}
+
 void Tmainform::OpenMovie(const QString &title)
 {
     m_showform->setWindowTitle(title);
     CurrentMovieUrl = MovieAddress::absolute(m_siteRoot, CurrentMovieUrl);
     if (CurrentMovieUrl.isEmpty())
         return;
-    MovieControl *movie = m_showform->replaceMovieControl();
+    MovieControl *movie = m_showform->replaceMovieControl(
+        m_playingFromPlaylist ? Tshowform::MovieSource::Playlist : Tshowform::MovieSource::Elsewhere);
     movie->setMovie(CurrentMovieUrl);
     movie->Play();
     TitleList::append(sListBox1, title);
@@ -362,7 +371,7 @@ void Tmainform::sListBox3DblClick()
 void Tmainform::sSpeedButton2Click()
 {
     if (const auto title = TitleList::selectedTitle(sListBox4))
-        getplay(*title);
+        playFromPlaylist(*title);
 }
 
 void Tmainform::sSpeedButton3Click()

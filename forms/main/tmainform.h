@@ -124,6 +124,7 @@ private:
 
     void getshow(const QString &strshow);
     void getplay(const QString &title);
+    void playFromPlaylist(const QString &title);
     void OpenMovie(const QString &title);
     void showAndRemember(const QString &title);
     QModelIndex selectedNode() const;
@@ -142,6 +143,8 @@ private:
     BrowserControl *WebBrowser3 = nullptr;
     Tshowform *m_showform = nullptr;
     std::unique_ptr<PlaylistBox> m_playlist;
+    // Set while a playlist entry is being played.
+    bool m_playingFromPlaylist = false;
 
     // Right-hand list panel.
     QWidget *sPanel1 = nullptr;

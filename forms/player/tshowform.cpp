@@ -1,6 +1,8 @@
 #include "tshowform.h"
 
 #include "core/errorreport.h"
+#include "core/error.h"
+#include "forms/player/playerkeys.h"
 #include "forms/player/playlist.h"
 #include "forms/player/positionbar.h"
 #include "platform/moviecontrol.h"
@@ -62,6 +64,9 @@ Tshowform::Tshowform(MovieControlFactory &movies, QWidget *parent)
 {
     setObjectName(QStringLiteral("showform"));
     buildLayout();
+    m_keys = new PlayerKeys(this, sPanel7, [this](const QObject *target) {
+        return m_movie && m_movie->isMovieWindow(target);
+    });
     connectEvents();
     ErrorReport::run([this] { FormCreate(); });
 }
@@ -146,16 +151,23 @@ void Tshowform::buildLayout()
 void Tshowform::connectEvents()
 {
     FormSupport::connectButtons(this, transportBar());
+    FormSupport::connectGuarded(m_keys, &PlayerKeys::playPause, this, &Tshowform::sSpeedButton3Click);
+    FormSupport::connectGuarded(m_keys, &PlayerKeys::stepBack, this, &Tshowform::sSpeedButton2Click);
+    FormSupport::connectGuarded(m_keys, &PlayerKeys::stepForward, this, &Tshowform::sSpeedButton4Click);
     FormSupport::connectGuarded(volumeSlider, &QSlider::valueChanged, this, &Tshowform::volumeSliderChange);
     FormSupport::connectGuarded(positionBar, &PositionBar::seekRequested, this, &Tshowform::seekSliderMove);
 }
 
-MovieControl *Tshowform::replaceMovieControl()
+MovieControl *Tshowform::replaceMovieControl(MovieSource source)
 {
     delete m_movie;
     m_movie = nullptr;
     positionBar->reset();
+    m_keys->takeBack();
     m_movie = m_movies.create(m_movieArea);
+    ++m_movieSerial;
+    m_movieSource = source;
+    m_advanceFailed = false;
     connectMovie();
     m_movieLayout->addWidget(m_movie->widget(), 0, 0);
     m_movie->widget()->raise();
@@ -212,11 +224,9 @@ void Tshowform::closeEvent(QCloseEvent *event)
 
 void Tshowform::keyPressEvent(QKeyEvent *event)
 {
-    // Only keys the window receives itself, not those passed up from the movie. A held Space
-    // would flicker between play and pause; held arrows keep stepping.
+    // Only keys the window receives itself, not those passed up from the movie.
     const QWidget *focus = focusWidget();
-    const bool heldToggle = event->isAutoRepeat() && event->key() == Qt::Key_Space;
-    if ((!focus || focus == this) && !heldToggle)
+    if (!focus || focus == this)
         ErrorReport::run([&] { FormKeyDown(event->key()); });
     QWidget::keyPressEvent(event);
 }
@@ -224,6 +234,7 @@ void Tshowform::keyPressEvent(QKeyEvent *event)
 void Tshowform::FormCreate()
 {
     qApp->installEventFilter(this);
+    qApp->installEventFilter(m_keys);
 }
 
 void Tshowform::FormShow()
@@ -241,22 +252,8 @@ void Tshowform::FormClose()
 
 void Tshowform::FormKeyDown(int key)
 {
-    switch (key) {
-    case Qt::Key_Escape:
+    if (key == Qt::Key_Escape)
         leaveFullScreen(false);
-        break;
-    case Qt::Key_Space:
-        sSpeedButton3Click();
-        break;
-    case Qt::Key_Left:
-        sSpeedButton2Click();
-        break;
-    case Qt::Key_Right:
-        sSpeedButton4Click();
-        break;
-    default:
-        break;
-    }
 }
 
 bool Tshowform::eventFilter(QObject *watched, QEvent *event)
@@ -267,18 +264,6 @@ bool Tshowform::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-bool Tshowform::isHandOn(QObject *watched, QEvent::Type type, quint64 timestamp, int key) const
-{
-    const Delivery &last = m_lastDelivery;
-    if (!last.target || last.type != type || last.timestamp != timestamp || last.key != key)
-        return false;
-    for (QObject *o = last.target->parent(); o; o = o->parent()) {
-        if (o == watched)
-            return true;
-    }
-    return false;
-}
-
 void Tshowform::ApplicationEvents1ActionExecute(QObject *target, QEvent *event)
 {
     // The window-system delivery to the top-level QWindow comes first; the
@@ -286,24 +271,24 @@ void Tshowform::ApplicationEvents1ActionExecute(QObject *target, QEvent *event)
     if (!target->isWidgetType())
         return;
     const auto *input = static_cast<QInputEvent *>(event);
-    const int key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent *>(event)->key() : 0;
-    if (isHandOn(target, event->type(), input->timestamp(), key))
+    if (m_handOn.isCopy(target, input))
         return;
 
     if (event->type() == QEvent::MouseButtonDblClick) {
         if (static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton || !m_movie || !m_movie->isMovieWindow(target))
             return;
-        m_lastDelivery = {target, event->type(), input->timestamp(), key};
+        m_handOn.remember(target, input);
         sSpeedButton7->click();
         return;
     }
     if ((input->modifiers() & Qt::AltModifier) || inOtherLoop(static_cast<QWidget *>(target), this))
         return;
+    const int key = static_cast<QKeyEvent *>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        m_lastDelivery = {target, event->type(), input->timestamp(), key};
+        m_handOn.remember(target, input);
         sSpeedButton7->click();
     } else if (key == Qt::Key_Escape) {
-        m_lastDelivery = {target, event->type(), input->timestamp(), key};
+        m_handOn.remember(target, input);
         leaveFullScreen(true);
     }
 }
@@ -407,10 +392,19 @@ void Tshowform::seekSliderMove(int frame)
         m_movie->Play();
 }
 
+// Only a movie started from the playlist goes on to its next entry. An entry
+// whose movie cannot be played ends continuous play for the movie still
+// playing, with one message, however often that movie loops.
 void Tshowform::movieReachedEnd()
 {
-    if (continuousPlay->isChecked())
-        sSpeedButton5Click();
+    if (!continuousPlay->isChecked() || m_movieSource != MovieSource::Playlist || m_advanceFailed || !m_playlist)
+        return;
+    m_advanceFailed = true;
+    const int entry = m_playlist->selected() + 1;
+    const quint64 ended = m_movieSerial;
+    sSpeedButton5Click();
+    if (m_movieSerial == ended && entry < m_playlist->count())
+        throw Error(QStringLiteral("连续播放停在了“%1”:找不到它的动画。").arg(m_playlist->title(entry)));
 }
 
 void Tshowform::setMuted(bool muted)

@@ -1,16 +1,17 @@
 #pragma once
 
 #include "forms/formsupport.h"
+#include "handon.h"
 #include "imagelist.h"
 
 #include <QEvent>
-#include <QPointer>
 #include <QRect>
 #include <QWidget>
 
 class MovieControl;
 class MovieControlFactory;
 class Playlist;
+class PlayerKeys;
 class PositionBar;
 class QLabel;
 class QSlider;
@@ -32,10 +33,13 @@ public:
     const ImageList &sAlphaImageList1() const { return m_images; }
     MovieControl *ShockwaveFlash1() const { return m_movie; }
 
+    // Where a movie was started: continuous play goes on only from the playlist.
+    enum class MovieSource { Elsewhere, Playlist };
+
     // Frees the movie control and puts a fresh one in its place, in front of
     // the loading panel. Throws when the control cannot be made; the panel
     // then shows through.
-    MovieControl *replaceMovieControl();
+    MovieControl *replaceMovieControl(MovieSource source = MovieSource::Elsewhere);
 
     bool windowed() const { return m_windowed; }
 
@@ -73,18 +77,6 @@ private:
     void seekSliderMove(int frame);
     void movieReachedEnd();
 
-    // Qt hands an ignored key or mouse event on to the parents of the widget
-    // it was meant for, and the application filter sees every hand-on.
-    // Recognises such a copy so each press acts once.
-    struct Delivery
-    {
-        QPointer<QObject> target;
-        QEvent::Type type = QEvent::None;
-        quint64 timestamp = 0;
-        int key = 0;
-    };
-    bool isHandOn(QObject *watched, QEvent::Type type, quint64 timestamp, int key) const;
-
     void setFrameless(bool frameless);
     void enterFullScreen();
     void leaveFullScreen(bool sizeable);
@@ -97,6 +89,12 @@ private:
     Playlist *m_playlist = nullptr;
     ImageList m_images;
     MovieControl *m_movie = nullptr;
+    PlayerKeys *m_keys = nullptr;
+    // Counts the controls made, so a step can tell whether it opened a movie.
+    quint64 m_movieSerial = 0;
+    MovieSource m_movieSource = MovieSource::Elsewhere;
+    // Continuous play could not go on from the current movie.
+    bool m_advanceFailed = false;
 
     QWidget *m_movieArea = nullptr;
     QGridLayout *m_movieLayout = nullptr;
@@ -115,7 +113,7 @@ private:
 
     // Program-wide player state: framed or full screen, and the outer
     // bounds saved when full screen was last entered (none before that).
-    Delivery m_lastDelivery;
+    HandOn m_handOn;
     bool m_windowed = false;
     QRect m_savedBounds;
     bool m_boundsSaved = false;

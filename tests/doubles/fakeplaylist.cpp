@@ -30,4 +30,6 @@ QString FakePlaylist::title(int p) const
 void FakePlaylist::play(const QString &title)
 {
     played.append(title);
+    if (opens)
+        opens(title);
 }

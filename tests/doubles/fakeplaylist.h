@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 // A playlist of fixed titles that records what the player asked it to play.
 class FakePlaylist : public Playlist
 {
@@ -19,4 +21,7 @@ public:
     QStringList titles;
     int position = -1;
     QStringList played;
+    // What playing a title does besides being recorded, as the main window
+    // opening its movie; nothing when unset.
+    std::function<void(const QString &)> opens;
 };

@@ -123,6 +123,53 @@ class Run:
         self.shot(player, "4-player.png")
         return player
 
+    def movie_picture(self, player):
+        width, height, data = self.stack.pixels(player)
+        # The rows above the bottom bar.
+        return data[:width * 3 * (height - 60)]
+
+    def movie_is(self, player, state):
+        """Waits until the movie is seen moving, or seen holding one picture for a second."""
+        def seen():
+            first = self.movie_picture(player)
+            time.sleep(0.5)
+            second = self.movie_picture(player)
+            if state == "moving":
+                return first != second
+            time.sleep(0.5)
+            return first == second == self.movie_picture(player)
+        wait_until(seen, 10, f"the movie to be {state}")
+
+    def keys(self, player):
+        """Space and the arrows work the player with the pointer over the movie and
+        nothing clicked; after a click into the movie they are the movie's, until a
+        click on the bar."""
+        x, y, width, height = self.stack.geometry(player)
+        movie = (x + width // 2, y + (height - 47) // 2)
+        bar = (x + 60, y + height - 20)                 # the bar's caption, left of every control
+        self.stack.move(*movie)
+        self.movie_is(player, "moving")
+        self.stack.key("space")
+        self.movie_is(player, "holding")
+        held = self.movie_picture(player)
+        self.stack.key("Right")
+        self.movie_is(player, "holding")
+        assert self.movie_picture(player) != held, "Right did not step the paused movie"
+        self.stack.key("space")
+        self.movie_is(player, "moving")
+
+        self.stack.click(*movie)
+        self.stack.key("space")
+        time.sleep(0.5)
+        self.movie_is(player, "moving")
+        self.stack.click(*bar)
+        self.stack.move(*movie)
+        self.stack.key("space")
+        self.movie_is(player, "holding")
+        self.stack.key("space")
+        self.movie_is(player, "moving")
+        print("e2e: Space and Right paused and stepped the movie; after a click into it they were the movie's")
+
     def full_screen(self, player):
         windowed = self.stack.geometry(player)
         self.stack.key("Return")
@@ -177,7 +224,9 @@ def main():
                 run.start_client(log)
                 run.open_category()
                 run.open_detail_page()
-                run.full_screen(run.play())
+                player = run.play()
+                run.keys(player)
+                run.full_screen(player)
                 run.close()
             except (AssertionError, subprocess.TimeoutExpired):
                 if run.main:

@@ -183,12 +183,15 @@ class Stack:
         return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
 
     def click(self, x, y, repeat=1):
+        self.move(x, y)
+        self.xdotool("click", "--repeat", str(repeat), "--delay", "80", "1")
+
+    def move(self, x, y):
         # mousemove --sync waits for the pointer to move, about 15 s when it
-        # is already there (a click where the last round clicked).
+        # is already there.
         where = dict(line.split("=") for line in self.xdotool("getmouselocation", "--shell").split())
         if (int(where["X"]), int(where["Y"])) != (x, y):
             self.xdotool("mousemove", "--sync", str(x), str(y))
-        self.xdotool("click", "--repeat", str(repeat), "--delay", "80", "1")
 
     def key(self, name):
         self.xdotool("key", name)

@@ -8,6 +8,7 @@
 #include "doubles/fakeplaylist.h"
 #include "forms/main/titlelistview.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -42,6 +43,9 @@ private Q_SLOTS:
     void keysInMenusAndBoxesPassTheFilter_data();
     void keysInMenusAndBoxesPassTheFilter();
     void playerKeys();
+    void playerKeysWhileTheMovieHasFocus();
+    void clickIntoTheMovieHandsItTheKeys_data();
+    void clickIntoTheMovieHandsItTheKeys();
     void failedControlLeavesLoadingPanel();
     void volumeControlsOnTheBar();
     void volumeCarriesToEveryMovie();
@@ -58,6 +62,10 @@ private Q_SLOTS:
     void continuousPlay_data();
     void continuousPlay();
     void continuousPlayOpensTheNextMovie();
+    void continuousPlayFollowsOnlyThePlaylist_data();
+    void continuousPlayFollowsOnlyThePlaylist();
+    void continuousPlayStopsAtAnEntryThatCannotPlay_data();
+    void continuousPlayStopsAtAnEntryThatCannotPlay();
     void endOfAReplacedMovieIsIgnored();
     void newMovieWhileTheHandleIsHeld();
     void positionControlsLeaveTheKeys_data();
@@ -412,6 +420,92 @@ void tst_Player::playerKeys()
     QVERIFY(f.showform->windowed());
 }
 
+namespace {
+
+// Records the keys a widget receives.
+class KeyRecorder : public QObject
+{
+public:
+    explicit KeyRecorder(QWidget *widget) { widget->installEventFilter(this); }
+    QList<int> keys;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            keys << static_cast<QKeyEvent *>(event)->key();
+        return false;
+    }
+};
+
+} // namespace
+
+// In the real window the movie's view holds the keyboard focus; the player's
+// keys act all the same, and the movie does not also get them.
+void tst_Player::playerKeysWhileTheMovieHasFocus()
+{
+    FormFixture f;
+    showPlayer(f);
+    QWidget *view = movie(f)->widget();
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus());
+    KeyRecorder seen(view);
+    movie(f)->calls.clear();
+
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Left, Qt::Key_Right})
+        QTest::keyClick(f.showform->windowHandle(), key);
+    QCOMPARE(movie(f)->calls, (QStringList{u"StopPlay"_s, u"Back"_s, u"Forward"_s}));
+    QCOMPARE(button(f, "sSpeedButton3")->property("imageIndex").toInt(), 2);
+    QCOMPARE(seen.keys, QList<int>());
+}
+
+void tst_Player::clickIntoTheMovieHandsItTheKeys_data()
+{
+    QTest::addColumn<QString>("giveBack");
+    QTest::newRow("a click on the bar") << u"bar"_s;
+    QTest::newRow("the window activated again") << u"activate"_s;
+    QTest::newRow("the next movie") << u"movie"_s;
+}
+
+// A game reads Space and the arrows itself: after a click into the movie they
+// go to the movie alone, while Enter and Esc still work the window.
+void tst_Player::clickIntoTheMovieHandsItTheKeys()
+{
+    QFETCH(QString, giveBack);
+    FormFixture f;
+    showPlayer(f);
+    QWidget *view = movie(f)->widget();
+    QTest::mouseClick(view, Qt::LeftButton, {}, view->rect().center());
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus());
+    KeyRecorder seen(view);
+    movie(f)->calls.clear();
+
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Left, Qt::Key_Right})
+        QTest::keyClick(f.showform->windowHandle(), key);
+    QCOMPARE(seen.keys, (QList<int>{Qt::Key_Space, Qt::Key_Left, Qt::Key_Right}));
+    QCOMPARE(movie(f)->calls, QStringList());
+    QCOMPARE(button(f, "sSpeedButton3")->property("imageIndex").toInt(), 6);
+    QTest::keyClick(f.showform->windowHandle(), Qt::Key_Return);
+    QVERIFY(!f.showform->windowed());
+    QTest::keyClick(f.showform->windowHandle(), Qt::Key_Escape);
+    QVERIFY(f.showform->windowed());
+
+    if (giveBack == u"bar"_s) {
+        auto *caption = f.showform->findChild<QWidget *>(u"sLabel1"_s);
+        QTest::mouseClick(caption, Qt::LeftButton, {}, caption->rect().center());
+    } else if (giveBack == u"activate"_s) {
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(f.showform, &activate);
+    } else {
+        f.showform->replaceMovieControl();
+    }
+    movie(f)->calls.clear();
+    QTest::keyClick(f.showform->windowHandle(), Qt::Key_Space);
+    QCOMPARE(movie(f)->calls, QStringList{u"StopPlay"_s});
+    QCOMPARE(button(f, "sSpeedButton3")->property("imageIndex").toInt(), 2);
+}
+
 void tst_Player::failedControlLeavesLoadingPanel()
 {
     FormFixture f;
@@ -740,24 +834,30 @@ void tst_Player::newMovieWhileTheHandleIsHeld()
 void tst_Player::continuousPlay_data()
 {
     QTest::addColumn<bool>("on");
+    QTest::addColumn<bool>("fromPlaylist");
     QTest::addColumn<QStringList>("titles");
     QTest::addColumn<int>("selected");
     QTest::addColumn<int>("selectedAfter");
     QTest::addColumn<QStringList>("played");
 
     const QStringList three{u"甲"_s, u"乙"_s, u"丙"_s};
-    QTest::newRow("on: the next entry") << true << three << 0 << 1 << QStringList{u"乙"_s};
-    QTest::newRow("on, none selected: the first") << true << three << -1 << 0 << QStringList{u"甲"_s};
-    QTest::newRow("on, on the last: nothing") << true << three << 2 << 2 << QStringList();
-    QTest::newRow("on, empty list: nothing") << true << QStringList() << -1 << -1 << QStringList();
-    QTest::newRow("off: nothing") << false << three << 0 << 0 << QStringList();
-    QTest::newRow("off, on the last: nothing") << false << three << 2 << 2 << QStringList();
+    QTest::newRow("on: the next entry") << true << true << three << 0 << 1 << QStringList{u"乙"_s};
+    QTest::newRow("on, none selected: the first") << true << true << three << -1 << 0 << QStringList{u"甲"_s};
+    QTest::newRow("on, on the last: nothing") << true << true << three << 2 << 2 << QStringList();
+    QTest::newRow("on, empty list: nothing") << true << true << QStringList() << -1 << -1 << QStringList();
+    QTest::newRow("off: nothing") << false << true << three << 0 << 0 << QStringList();
+    QTest::newRow("off, on the last: nothing") << false << true << three << 2 << 2 << QStringList();
+    // A movie from the tree, the search, the history or a page stays out of the playlist.
+    QTest::newRow("on, not from the playlist: nothing") << true << false << three << 0 << 0 << QStringList();
+    QTest::newRow("on, not from the playlist, none selected: nothing")
+        << true << false << three << -1 << -1 << QStringList();
 }
 
 // At the end of a movie, continuous play does what Next does.
 void tst_Player::continuousPlay()
 {
     QFETCH(bool, on);
+    QFETCH(bool, fromPlaylist);
     QFETCH(QStringList, titles);
     QFETCH(int, selected);
     QFETCH(int, selectedAfter);
@@ -765,6 +865,7 @@ void tst_Player::continuousPlay()
     FakeMovieFactory movies;
     Tshowform player(movies, nullptr);
     FakePlaylist playlist(titles, selected);
+    playlist.opens = [&player](const QString &) { player.replaceMovieControl(Tshowform::MovieSource::Playlist); };
     player.attachPlaylist(&playlist);
     QToolButton *toggle = continuous(&player);
     QVERIFY(toggle);
@@ -775,8 +876,8 @@ void tst_Player::continuousPlay()
     QCOMPARE(toggle->property("imageIndex").toInt(), on ? 22 : 23);
 
     // Kept for every movie.
-    player.replaceMovieControl();
-    player.replaceMovieControl();
+    player.replaceMovieControl(Tshowform::MovieSource::Playlist);
+    player.replaceMovieControl(fromPlaylist ? Tshowform::MovieSource::Playlist : Tshowform::MovieSource::Elsewhere);
     QCOMPARE(toggle->isChecked(), on);
     movies.created.last()->tellTimeline(MovieControl::Timeline::Seekable, 480, 24.0);
     movies.created.last()->arriveAtEnd();
@@ -794,7 +895,8 @@ void tst_Player::continuousPlayOpensTheNextMovie()
     auto *playlist = f.find<TitleListView>("sListBox4");
     playlist->titles()->append({u"甲"_s, u"乙"_s});
     playlist->setCurrentIndex(playlist->model()->index(0, 0));
-    showPlayer(f);
+    f.find<QAbstractButton>("sSpeedButton2")->click();
+    QCOMPARE(f.movies.created.size(), 1);
     QPointer<FakeMovieControl> first = movie(f);
     first->tellTimeline(MovieControl::Timeline::Seekable, 480, 24.0);
     first->showFrame(480);
@@ -802,7 +904,7 @@ void tst_Player::continuousPlayOpensTheNextMovie()
     first->arriveAtEnd();
     QTRY_VERIFY(first.isNull());
     QCOMPARE(f.movies.created.size(), 2);
-    QCOMPARE(movie(f)->calls, (QStringList{u"Movie http://site.test/b.swf"_s, u"Play"_s}));
+    QCOMPARE(movie(f)->calls.mid(0, 2), (QStringList{u"Movie http://site.test/b.swf"_s, u"Play"_s}));
     QCOMPARE(playlist->currentIndex().row(), 1);
     QCOMPARE(readout(f.showform)->text(), QString());
     QVERIFY(f.errors.isEmpty());
@@ -814,6 +916,86 @@ void tst_Player::continuousPlayOpensTheNextMovie()
     QCOMPARE(f.movies.created.size(), 2);
 }
 
+void tst_Player::continuousPlayFollowsOnlyThePlaylist_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<int>("moviesAfterEnd");
+    QTest::newRow("playlist's play button") << u"sSpeedButton2"_s << 2;
+    QTest::newRow("history's direct play") << u"N18"_s << 1;
+    QTest::newRow("a play link") << u"link"_s << 1;
+}
+
+// Every route plays the same title; only the playlist's goes on to the next entry.
+void tst_Player::continuousPlayFollowsOnlyThePlaylist()
+{
+    QFETCH(QString, route);
+    QFETCH(int, moviesAfterEnd);
+    FormFixture f;
+    f.lookup->movies = {{u"甲"_s, u"a.swf"_s}, {u"乙"_s, u"b.swf"_s}};
+    f.lookup->linkedMovies = {{u"1001"_s, {u"a.swf"_s, u"甲"_s}}};
+    auto *playlist = f.find<TitleListView>("sListBox4");
+    playlist->titles()->append({u"甲"_s, u"乙"_s});
+    playlist->setCurrentIndex(playlist->model()->index(0, 0));
+    auto *history = f.find<TitleListView>("sListBox1");
+    history->titles()->append({u"甲"_s});
+    history->setCurrentIndex(history->model()->index(0, 0));
+
+    if (route == u"link"_s)
+        QVERIFY(f.browser1->simulateNavigation(u"http://site.test/x/1001_play.html"_s));
+    else if (route.startsWith(u'N'))
+        f.mainform->findChild<QAction *>(route)->trigger();
+    else
+        f.find<QAbstractButton>(qPrintable(route))->click();
+    QCOMPARE(f.movies.created.size(), 1);
+    QCOMPARE(movie(f)->calls.first(), u"Movie http://site.test/a.swf"_s);
+    movie(f)->tellTimeline(MovieControl::Timeline::Seekable, 480, 24.0);
+    movie(f)->arriveAtEnd();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(f.movies.created.size(), moviesAfterEnd);
+    QCOMPARE(playlist->currentIndex().row(), moviesAfterEnd - 1);
+    QVERIFY(f.errors.isEmpty());
+}
+
+void tst_Player::continuousPlayStopsAtAnEntryThatCannotPlay_data()
+{
+    QTest::addColumn<bool>("catalogueFails");
+    QTest::newRow("no movie for the entry") << false;
+    QTest::newRow("the catalogue fails") << true;
+}
+
+// A looping movie reaches its end again and again: one message, and the
+// playlist stays on the entry that could not play.
+void tst_Player::continuousPlayStopsAtAnEntryThatCannotPlay()
+{
+    QFETCH(bool, catalogueFails);
+    FormFixture f;
+    f.lookup->movies = {{u"甲"_s, u"a.swf"_s}, {u"丙"_s, u"c.swf"_s}};
+    auto *playlist = f.find<TitleListView>("sListBox4");
+    playlist->titles()->append({u"甲"_s, u"乙"_s, u"丙"_s});
+    playlist->setCurrentIndex(playlist->model()->index(0, 0));
+    f.find<QAbstractButton>("sSpeedButton2")->click();
+    QPointer<FakeMovieControl> first = movie(f);
+    first->tellTimeline(MovieControl::Timeline::Seekable, 480, 24.0);
+    if (catalogueFails)
+        f.lookup->failing = QStringList{u"movieOf"_s};
+
+    for (int loop = 0; loop < 3; ++loop) {
+        first->arriveAtEnd();
+        QCoreApplication::sendPostedEvents();
+    }
+    QVERIFY(first);
+    QCOMPARE(f.movies.created.size(), 1);
+    QCOMPARE(playlist->currentIndex().row(), 1);
+    QCOMPARE(f.errors.size(), 1);
+    QVERIFY2(f.errors.first().contains(catalogueFails ? f.lookup->failMessage : u"乙"_s), qPrintable(f.errors.first()));
+
+    // The next movie goes on again.
+    f.lookup->failing.clear();
+    playlist->setCurrentIndex(playlist->model()->index(2, 0));
+    f.find<QAbstractButton>("sSpeedButton2")->click();
+    QCOMPARE(f.movies.created.size(), 2);
+}
+
 // The end is acted on once control is back in the event loop; by then the
 // family may have moved on to another movie, whose end it is not.
 void tst_Player::endOfAReplacedMovieIsIgnored()
@@ -822,11 +1004,11 @@ void tst_Player::endOfAReplacedMovieIsIgnored()
     Tshowform player(movies, nullptr);
     FakePlaylist playlist({u"甲"_s, u"乙"_s, u"丙"_s}, 0);
     player.attachPlaylist(&playlist);
-    player.replaceMovieControl();
+    player.replaceMovieControl(Tshowform::MovieSource::Playlist);
     movies.created.last()->tellTimeline(MovieControl::Timeline::Seekable, 480, 24.0);
 
     movies.created.last()->arriveAtEnd();
-    player.replaceMovieControl();
+    player.replaceMovieControl(Tshowform::MovieSource::Playlist);
     QCoreApplication::sendPostedEvents();
     QCOMPARE(playlist.played, QStringList());
     QCOMPARE(playlist.position, 0);

@@ -1,0 +1,80 @@
+#include "playerkeys.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+PlayerKeys::PlayerKeys(QWidget *player, QWidget *bar, MovieTest isMovie)
+    : QObject(player), m_player(player), m_bar(bar), m_isMovie(std::move(isMovie))
+{
+}
+
+PlayerKeys::~PlayerKeys()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool PlayerKeys::isKeyOf(const QObject *target, const QWidget *ancestor) const
+{
+    for (const QObject *o = target; o; o = o->parent()) {
+        if (o == ancestor)
+            return true;
+    }
+    return false;
+}
+
+// Widget deliveries only: the window system's delivery to the top-level
+// QWindow comes first and hands the event on to the focused widget.
+bool PlayerKeys::inPlayer(const QObject *target) const
+{
+    return target->isWidgetType() && static_cast<const QWidget *>(target)->window() == m_player;
+}
+
+bool PlayerKeys::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (inPlayer(watched)) {
+            if (m_isMovie(watched))
+                m_movieHasKeys = true;
+            else if (isKeyOf(watched, m_bar))
+                m_movieHasKeys = false;
+        }
+        break;
+    case QEvent::WindowActivate:
+        if (watched == m_player)
+            m_movieHasKeys = false;
+        break;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        if (inPlayer(watched) && !m_movieHasKeys && QApplication::activePopupWidget() == nullptr)
+            return playerKey(event);
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+bool PlayerKeys::playerKey(QEvent *event)
+{
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier))
+        return false;
+    const int code = key->key();
+    if (code != Qt::Key_Space && code != Qt::Key_Left && code != Qt::Key_Right)
+        return false;
+    // The release goes with its press: the movie sees neither.
+    if (event->type() == QEvent::KeyRelease)
+        return true;
+    if (code == Qt::Key_Space) {
+        // A held Space would flicker between play and pause.
+        if (!key->isAutoRepeat())
+            Q_EMIT playPause();
+    } else if (code == Qt::Key_Left) {
+        Q_EMIT stepBack();
+    } else {
+        Q_EMIT stepForward();
+    }
+    return true;
+}
