@@ -2,6 +2,7 @@
 
 #include "core/errorreport.h"
 #include "core/error.h"
+#include "forms/player/fullscreen.h"
 #include "forms/player/playerkeys.h"
 #include "forms/player/playlist.h"
 #include "forms/player/positionbar.h"
@@ -13,7 +14,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
-#include <QScopedValueRollback>
 #include <QSlider>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -64,6 +64,7 @@ Tshowform::Tshowform(MovieControlFactory &movies, QWidget *parent)
 {
     setObjectName(QStringLiteral("showform"));
     buildLayout();
+    m_fullScreen = std::make_unique<FullScreen>(this, sPanel7);
     m_keys = new PlayerKeys(this, sPanel7, [this](const QObject *target) {
         return m_movie && m_movie->isMovieWindow(target);
     });
@@ -75,6 +76,11 @@ Tshowform::~Tshowform()
 {
     qApp->removeEventFilter(this);
     delete m_movie;
+}
+
+bool Tshowform::windowed() const
+{
+    return m_fullScreen->windowed();
 }
 
 void Tshowform::attachPlaylist(Playlist *playlist)
@@ -207,7 +213,7 @@ bool Tshowform::event(QEvent *event)
 void Tshowform::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (event->spontaneous() || m_reframing)
+    if (event->spontaneous() || m_fullScreen->reframing())
         return;
     if (!m_shownOnce) {
         m_shownOnce = true;
@@ -241,7 +247,7 @@ void Tshowform::FormShow()
 {
     if (m_movie)
         m_movie->Play();
-    m_windowed = true;
+    m_fullScreen->shown();
 }
 
 void Tshowform::FormClose()
@@ -253,7 +259,7 @@ void Tshowform::FormClose()
 void Tshowform::FormKeyDown(int key)
 {
     if (key == Qt::Key_Escape)
-        leaveFullScreen(false);
+        m_fullScreen->leave(false);
 }
 
 bool Tshowform::eventFilter(QObject *watched, QEvent *event)
@@ -289,7 +295,7 @@ void Tshowform::ApplicationEvents1ActionExecute(QObject *target, QEvent *event)
         sSpeedButton7->click();
     } else if (key == Qt::Key_Escape) {
         m_handOn.remember(target, input);
-        leaveFullScreen(true);
+        m_fullScreen->leave(true);
     }
 }
 
@@ -353,10 +359,10 @@ void Tshowform::sSpeedButton6Click()
 
 void Tshowform::sSpeedButton7Click()
 {
-    if (m_windowed)
-        enterFullScreen();
+    if (m_fullScreen->windowed())
+        m_fullScreen->enter();
     else
-        leaveFullScreen(true);
+        m_fullScreen->leave(true);
 }
 
 void Tshowform::sSpeedButton8Click()
@@ -427,50 +433,4 @@ void Tshowform::setPlayImage(int index)
     m_playImage = index;
     sSpeedButton3->setIcon(m_images.icon(index));
     sSpeedButton3->setProperty("imageIndex", index);
-}
-
-void Tshowform::setFrameless(bool frameless)
-{
-    // Changing the frame hides the window and the show that brings it back
-    // delivers a show event; the window was visible all along, so that one
-    // must not run FormShow.
-    const bool visible = isVisible();
-    const QScopedValueRollback reframing(m_reframing, true);
-    setWindowFlag(Qt::FramelessWindowHint, frameless);
-    if (visible)
-        show();
-}
-
-void Tshowform::enterFullScreen()
-{
-    m_savedBounds = frameGeometry();
-    m_boundsSaved = true;
-    // The window comes back before it is placed, so the frame it ends up
-    // with is the one measured.
-    setFrameless(true);
-    sPanel7->hide();
-    setMinimumSize(0, 0);
-    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    setGeometry(QGuiApplication::primaryScreen()->geometry());
-    m_windowed = false;
-}
-
-void Tshowform::leaveFullScreen(bool sizeable)
-{
-    if (windowFlags().testFlag(Qt::FramelessWindowHint))
-        setFrameless(false);
-    setMinimumSize(0, 0);
-    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    sPanel7->show();
-    // Before full screen was ever entered there are no bounds to go back to:
-    // the window keeps its place and size.
-    if (m_boundsSaved) {
-        const QSize frameExtra = frameGeometry().size() - size();
-        move(m_savedBounds.topLeft());
-        resize(m_savedBounds.size() - frameExtra);
-    }
-    if (sizeable)
-        m_windowed = true;
-    else
-        setFixedSize(size());
 }

@@ -5,9 +5,11 @@
 #include "imagelist.h"
 
 #include <QEvent>
-#include <QRect>
 #include <QWidget>
 
+#include <memory>
+
+class FullScreen;
 class MovieControl;
 class MovieControlFactory;
 class Playlist;
@@ -41,7 +43,7 @@ public:
     // then shows through.
     MovieControl *replaceMovieControl(MovieSource source = MovieSource::Elsewhere);
 
-    bool windowed() const { return m_windowed; }
+    bool windowed() const;
 
 protected:
     bool event(QEvent *event) override;
@@ -77,9 +79,6 @@ private:
     void seekSliderMove(int frame);
     void movieReachedEnd();
 
-    void setFrameless(bool frameless);
-    void enterFullScreen();
-    void leaveFullScreen(bool sizeable);
     void connectMovie();
     void setPlayImage(int index);
     void setMuted(bool muted);
@@ -111,14 +110,10 @@ private:
     // on at every start, kept for every movie.
     QAbstractButton *continuousPlay = nullptr;
 
-    // Program-wide player state: framed or full screen, and the outer
-    // bounds saved when full screen was last entered (none before that).
+    // Program-wide player state: framed or full screen, and the bounds to go back to.
+    std::unique_ptr<FullScreen> m_fullScreen;
     HandOn m_handOn;
-    bool m_windowed = false;
-    QRect m_savedBounds;
-    bool m_boundsSaved = false;
     bool m_shownOnce = false;
-    bool m_reframing = false;
     int m_playImage = 6;
     // The slider keeps the level; mute silences every movie until undone.
     bool m_muted = false;
