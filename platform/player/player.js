@@ -92,6 +92,11 @@
             xhr.responseType = "arraybuffer";
             xhr.onload = async () => {
                 const file = isMovie ? await readMovie(xhr.response) : null;
+                if (file && file.tooLarge) {
+                    fail("这个动画无法播放。\n" + movie);
+                    reject(new TypeError("Too large to play: " + address.href));
+                    return;
+                }
                 const scripted = withTimelineScript(file);
                 if (scripted)
                     timelineScripted = true;
