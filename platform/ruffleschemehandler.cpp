@@ -133,7 +133,7 @@ void RuffleSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
         return;
     }
     const QString path = url.path(QUrl::FullyDecoded).mid(tokenEnd);
-    if (path == "/player.html"_L1 || path == "/player.js"_L1) {
+    if (path == "/player.html"_L1 || path == "/player.js"_L1 || path == "/swfmovie.js"_L1) {
         serveFile(job, u":/platform/player"_s + path);
     } else if (path.startsWith("/ruffle/"_L1)) {
         const QString file = ruffleFile(path.mid(8));

@@ -135,6 +135,8 @@ void TestRuffleMovie::initTestCase()
                    makeSwf(tenFrames + QStringList{u"--actionscript"_s, u"3"_s, u"--version"_s, u"9"_s}));
     m_site.addFile(u"movies/flash6.swf"_s, makeSwf(tenFrames + QStringList{u"--version"_s, u"6"_s}));
     m_site.addFile(u"movies/flash5.swf"_s, makeSwf(tenFrames + QStringList{u"--version"_s, u"5"_s}));
+    m_site.addFile(u"movies/level0-variable.swf"_s,
+                   makeSwf(tenFrames + QStringList{u"--colors"_s, colorList(), u"--shadow-level0"_s}));
 }
 
 RuffleMovie *TestRuffleMovie::create()
@@ -407,6 +409,8 @@ void TestRuffleMovie::timelineKnown_data()
     QTest::newRow("ActionScript 2, compressed") << u"movies/colours-packed.swf"_s << Timeline::Seekable << 10 << 10.0;
     QTest::newRow("ActionScript 2 with file attributes") << u"movies/attributes.swf"_s << Timeline::Seekable << 10 << 10.0;
     QTest::newRow("Flash 6") << u"movies/flash6.swf"_s << Timeline::Seekable << 10 << 10.0;
+    // The callbacks reach the main timeline whatever the movie names its variables.
+    QTest::newRow("root variable named _level0") << u"movies/level0-variable.swf"_s << Timeline::Seekable << 10 << 10.0;
     // Flash 5 has no way to ExternalInterface: the movie plays as it is.
     QTest::newRow("Flash 5") << u"movies/flash5.swf"_s << Timeline::Unknown << 10 << 10.0;
     QTest::newRow("one frame") << u"movies/one.swf"_s << Timeline::OneFrame << 1 << 12.0;
@@ -452,6 +456,7 @@ void TestRuffleMovie::seekShowsFrameKeepingPlayState_data()
 
     QTest::newRow("paused") << u"movies/colours.swf"_s << false << QList<int>{7, 3};
     QTest::newRow("compressed, paused") << u"movies/colours-packed.swf"_s << false << QList<int>{7, 3};
+    QTest::newRow("root variable named _level0, paused") << u"movies/level0-variable.swf"_s << false << QList<int>{7, 3};
     // Far from where it plays, so that no frame reached by playing counts.
     QTest::newRow("playing") << u"movies/long.swf"_s << true << QList<int>{150, 40};
 }

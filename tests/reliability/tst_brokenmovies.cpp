@@ -63,6 +63,10 @@ void tst_BrokenMovies::initTestCase()
     // 128 MiB: a valid movie followed by zeros, its header telling the true length.
     QByteArray huge = m_good + QByteArray(128 << 20, '\0');
     m_site.addFile(u"huge.swf"_s, withLength(huge, quint32(huge.size())));
+    // A decompression bomb: about 260 KiB that inflate past the player's limit of 256 MiB.
+    const QByteArray inflated = m_good.mid(8) + QByteArray((256 << 20) + 1, '\0');
+    const QByteArray bombHeader = withLength(m_good.left(8).replace(0, 1, "C"), quint32(8 + inflated.size()));
+    m_site.addFile(u"bomb.swf"_s, bombHeader + qCompress(inflated, 9).mid(4));
 }
 
 RuffleMovie *tst_BrokenMovies::open(const QString &path)
@@ -99,6 +103,7 @@ void tst_BrokenMovies::brokenMovie_data()
     QTest::newRow("header claims 1 GiB") << u"claims-1gib.swf"_s << Outcome::Plays << QString();
     QTest::newRow("not a SWF") << u"png.swf"_s << Outcome::Message << u"这个动画无法播放。"_s;
     QTest::newRow("128 MiB") << u"huge.swf"_s << Outcome::Plays << QString();
+    QTest::newRow("compressed, inflates past 256 MiB") << u"bomb.swf"_s << Outcome::Message << u"这个动画无法播放。"_s;
 }
 
 void tst_BrokenMovies::brokenMovie()

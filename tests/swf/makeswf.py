@@ -120,6 +120,13 @@ def stop():
     return tag(12, b"\x07\0")
 
 
+def level0_variable():
+    """DoAction with _root["_level0"] = 50: a root variable named like the main timeline."""
+    push_root = b"\x96" + struct.pack("<H", 7) + b"\0_root\0"
+    push_pair = b"\x96" + struct.pack("<H", 14) + b"\0_level0\0" + b"\x07" + struct.pack("<i", 50)
+    return tag(12, push_root + b"\x1c" + push_pair + b"\x4f\0")
+
+
 def fscommand(command, args):
     """What fscommand(command, args) compiles to."""
     return get_url("FSCommand:" + command, args)
@@ -127,7 +134,7 @@ def fscommand(command, args):
 
 def make_swf(frames=10, width=320, height=240, fps=12, background=(32, 32, 48),
              colors=((230, 40, 40),), report_frames=False, report_command="frame", load_movie=None,
-             compressed=False, version=8, actionscript=None, stop_at_end=False):
+             compressed=False, version=8, actionscript=None, stop_at_end=False, shadow_level0=False):
     """Returns the bytes of a movie of `frames` frames.
 
     One rectangle, a quarter of the stage wide, moves from the left edge to
@@ -137,7 +144,8 @@ def make_swf(frames=10, width=320, height=240, fps=12, background=(32, 32, 48),
     address into level 1, as loadMovieNum(load_movie, 1) does. With
     actionscript 2 or 3, the movie starts with FileAttributes saying which
     (an ActionScript 3 movie carries no code). With stop_at_end, the last
-    frame halts the movie.
+    frame halts the movie. With shadow_level0, frame 1 sets a variable
+    named _level0 on the main timeline.
     """
     if frames < 1:
         raise ValueError("a movie has at least one frame")
@@ -155,6 +163,8 @@ def make_swf(frames=10, width=320, height=240, fps=12, background=(32, 32, 48),
         shape = frame % len(colors) + 1
         changes_shape = frame == 0 or len(colors) > 1
         body += place(1, x, y, shape if changes_shape else None, move=frame > 0)
+        if shadow_level0 and frame == 0:
+            body += level0_variable()
         if load_movie and frame == 0:
             body += get_url(load_movie, "_level1")
         if report_frames:
@@ -190,13 +200,15 @@ def main():
     parser.add_argument("--actionscript", type=int, choices=(2, 3),
                         help="start with FileAttributes for ActionScript 2 or 3")
     parser.add_argument("--stop-at-end", action="store_true", help="stop() in the last frame")
+    parser.add_argument("--shadow-level0", action="store_true", help='_root["_level0"] = 50 in frame 1')
     args = parser.parse_args()
     width, height = (int(v) for v in args.size.lower().split("x"))
     data = make_swf(frames=args.frames, width=width, height=height, fps=args.fps,
                     background=args.background, colors=[parse_color(c) for c in args.colors.split(",")],
                     report_frames=args.report_frames, report_command=args.report_command,
                     load_movie=args.load, compressed=args.compressed, version=args.version,
-                    actionscript=args.actionscript, stop_at_end=args.stop_at_end)
+                    actionscript=args.actionscript, stop_at_end=args.stop_at_end,
+                    shadow_level0=args.shadow_level0)
     with open(args.output, "wb") as f:
         f.write(data)
 
