@@ -421,14 +421,16 @@ def enumerating_movie(frames=3, fps=12, version=8, compressed=False):
     """A movie that sets a few names of its own on _global and its main
     timeline, then traces every name for..in finds on both: in frame 1 as
     Enumerate2 over the objects, in frame 2 as Enumerate over their paths.
-    It stops on its last frame (at least 2)."""
+    Frame 1 also traces the type of `flash` (hidden from movies before
+    Flash 8). It stops on its last frame (at least 2)."""
     frames = max(frames, 2)
     global_, root = get_variable("_global"), get_variable("_level0")
     body = stage(frames, fps)
     body += do_action(set_member(global_, "movieGlobal", "set in frame 1"),
                       set_variable("movieTitle", "shapes"), set_variable("movieCount", 3),
                       list_members("_global holds:", global_, members_of(global_)),
-                      list_members("_level0 holds:", root, members_of(root))) + tag(1)
+                      list_members("_level0 holds:", root, members_of(root)),
+                      trace("flash is ", get_variable("flash") + TYPEOF)) + tag(1)
     for frame in range(1, frames):
         if frame == 1:
             body += do_action(list_members("by path, _global holds:", global_, members_at("_global")),
