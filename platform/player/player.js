@@ -240,9 +240,12 @@
         seekable: false,
         totalFrames: 0,
         frameRate: 12,
-        // The frame last seen, and when it was looked at.
+        // The frame last seen, and when it was first seen there.
         frame: 0,
         at: 0,
+        // Where the run of frames being played began, and whether a command put the timeline there.
+        runFrom: 1,
+        runByCommand: false,
         reportedFrame: 0,
         reportedAt: -Infinity,
         reportDue: null,
@@ -287,7 +290,7 @@
         report("timeline", { timeline, totalFrames, frameRate: metadata.frameRate || 0 });
         if (timeline === "seekable") {
             Object.assign(followed, { seekable: true, totalFrames, frameRate: metadata.frameRate || 12 });
-            lookedAt(callTimeline("frame"));
+            lookedAt(callTimeline("frame"), false);
             setInterval(pollFrame, Math.min(Math.max(500 / followed.frameRate, 16), 100));
         }
     }
@@ -311,35 +314,70 @@
         }, wait);
     }
 
-    // The frame a command left the movie on: reported at once, and no arrival
-    // at the end whatever it is.
-    function lookedAt(frame) {
+    // The frame a command left the movie on (or, at the start, the movie
+    // itself): reported at once, and no arrival at the end whatever it is.
+    function lookedAt(frame, byCommand = true) {
         followed.frame = frame;
         followed.at = performance.now();
+        beginRun(byCommand ? frame : 1, byCommand);
         reportFrame();
     }
 
-    // The movie playing on reaches its last frame, or passes it between two
-    // looks and is back at an earlier frame: the frames that could have run
-    // since the previous look carry it from there past the end. A movie that
-    // jumps back from the middle, a game holding on a frame, and the wrap from
-    // a last frame already reported arrive nowhere.
+    function beginRun(frame, byCommand) {
+        followed.runFrom = frame;
+        followed.runByCommand = byCommand;
+    }
+
+    // The end, for continuous play, is where the main timeline has played the
+    // cartoon. It plays in runs: frames one after another, each look finding
+    // it no further on than the time since it came to the frame before allows.
+    // A run begins at frame 1, where a command put the timeline, or where the
+    // movie jumped to. The movie ends when a run reaches the last frame (to
+    // halt there, or to pass it between two looks and come round) and holds
+    // at least cartoonSeconds of frames at the movie's rate; a run a command
+    // began needs the whole timeline that long. So a main timeline that holds
+    // or loops a few frames while a clip plays the cartoon (loaders,
+    // preloaders, games), or is too short to be one, never ends: the user
+    // goes on with Next.
+    const cartoonSeconds = 5;
+    // A look may find the timeline a few frames further on than the time
+    // since the previous frame was first seen allows (the page and Ruffle do
+    // not keep time to the frame), and Ruffle catches up frames after a stall
+    // of the page. A hold longer than a stall is a halt: from there only the
+    // next few frames continue the run, not a jump.
+    const lookSlack = 2;
+    const stallMs = 1000;
+
+    function runIsCartoon() {
+        const frames = followed.runByCommand ? followed.totalFrames : followed.totalFrames - followed.runFrom + 1;
+        return frames >= cartoonSeconds * followed.frameRate;
+    }
+
     function pollFrame() {
         const now = performance.now();
         const frame = callTimeline("frame");
-        const ticks = (now - followed.at) * followed.frameRate / 1000;
-        followed.at = now;
         if (typeof frame !== "number" || frame === followed.frame)
             return;
+        const ran = Math.min(now - followed.at, stallMs) * followed.frameRate / 1000 + lookSlack;
+        followed.at = now;
         const last = followed.totalFrames;
         const previous = followed.frame;
         followed.frame = frame;
-        if (frame === last || (frame < previous && previous !== last && ticks + 0.5 >= last - previous + frame)) {
+        const onward = frame > previous && frame - previous <= ran;
+        // The frames that can have run carry it past the end and round to `frame`.
+        const cameRound = frame < previous && ran >= last - previous + frame;
+        // Arriving by coming round from a last frame already seen is no second arrival.
+        const arrived = onward ? frame === last : cameRound && previous !== last;
+        if (arrived && runIsCartoon()) {
             reportFrame();
             report("end", {});
         } else {
             reportFrameSoon();
         }
+        if (cameRound)
+            beginRun(1, false);
+        else if (!onward)
+            beginRun(frame, false);
     }
 
     function goto(method, frame) {

@@ -32,9 +32,13 @@ private Q_SLOTS:
     void loadsInsideMovie_data();
     void loadsInsideMovie();
     void movieReachesNoOtherHost();
+    void stopPlayHoldsAndPlayResumes_data() { commandRoutes(); }
     void stopPlayHoldsAndPlayResumes();
+    void rewindAndStopReturnToFirstFrame_data() { commandRoutes(); }
     void rewindAndStopReturnToFirstFrame();
+    void forwardAndBackStepOneFrame_data() { commandRoutes(); }
     void forwardAndBackStepOneFrame();
+    void commandsBeforeLoadWait_data() { commandRoutes(); }
     void commandsBeforeLoadWait();
     void oneFrameMovieIgnoresFrameCommands();
     void timelineKnown_data();
@@ -57,6 +61,11 @@ private Q_SLOTS:
     void brokenRuffleFailsAsWithoutWarmUp();
 
 private:
+    // The columns of the command tests: a long movie that reports its frames
+    // on each route the commands take.
+    static void commandRoutes();
+    // Whether the movie's timeline, as `known` records it, is the one of the route.
+    static bool tookRoute(QSignalSpy &known, MovieControl::Timeline route);
     // Creates a control in a shown window.
     RuffleMovie *create();
     // Creates a control in a shown window and sets its movie.
@@ -111,8 +120,9 @@ void TestRuffleMovie::initTestCase()
     m_site.addFile(u"movies/plain.swf"_s, plain);
     m_site.addFile(u"movies/packed.swf"_s, makeSwf(moving + QStringList{u"--compressed"_s}));
     // Long enough that frame 1 comes back only when a command brings it.
-    m_site.addFile(u"movies/long.swf"_s,
-                   makeSwf({u"--frames"_s, u"200"_s, u"--fps"_s, u"20"_s, u"--report-frames"_s}));
+    const QStringList longMovie{u"--frames"_s, u"200"_s, u"--fps"_s, u"20"_s, u"--report-frames"_s};
+    m_site.addFile(u"movies/long.swf"_s, makeSwf(longMovie));
+    m_site.addFile(u"movies/long-flash5.swf"_s, makeSwf(longMovie + QStringList{u"--version"_s, u"5"_s}));
     m_site.addFile(u"movies/one.swf"_s, makeSwf({u"--frames"_s, u"1"_s, u"--report-frames"_s}));
     m_site.addFile(u"movies/loader.swf"_s,
                    makeSwf({u"--frames"_s, u"1"_s, u"--load"_s, u"sub/child.swf"_s}));
@@ -130,6 +140,16 @@ void TestRuffleMovie::initTestCase()
                    makeSwf(tenFrames + QStringList{u"--colors"_s, colorList(), u"--compressed"_s}));
     m_site.addFile(u"movies/loop.swf"_s, makeSwf(tenFrames));
     m_site.addFile(u"movies/stop-at-end.swf"_s, makeSwf(tenFrames + QStringList{u"--stop-at-end"_s}));
+    const QStringList cartoon{u"--frames"_s, u"120"_s, u"--fps"_s, u"20"_s, u"--report-frames"_s};
+    m_site.addFile(u"movies/cartoon-loops.swf"_s, makeSwf(cartoon));
+    m_site.addFile(u"movies/cartoon-stops.swf"_s, makeSwf(cartoon + QStringList{u"--stop-at-end"_s}));
+    const QStringList clip{u"--frames"_s, u"60"_s, u"--fps"_s, u"20"_s, u"--shape"_s};
+    m_site.addFile(u"movies/holding.swf"_s, makeSwf(clip + QStringList{u"holding"_s}));
+    m_site.addFile(u"movies/preloader.swf"_s, makeSwf(clip + QStringList{u"preloader"_s}));
+    m_site.addFile(u"movies/game.swf"_s,
+                   makeSwf({u"--frames"_s, u"120"_s, u"--fps"_s, u"20"_s, u"--shape"_s, u"game"_s}));
+    m_site.addFile(u"movies/preloader-cartoon.swf"_s,
+                   makeSwf({u"--frames"_s, u"120"_s, u"--fps"_s, u"20"_s, u"--shape"_s, u"preloader-cartoon"_s}));
     m_site.addFile(u"movies/attributes.swf"_s, makeSwf(tenFrames + QStringList{u"--actionscript"_s, u"2"_s}));
     m_site.addFile(u"movies/as3.swf"_s,
                    makeSwf(tenFrames + QStringList{u"--actionscript"_s, u"3"_s, u"--version"_s, u"9"_s}));
@@ -281,10 +301,34 @@ void TestRuffleMovie::movieReachesNoOtherHost()
     QVERIFY(reports.isEmpty());
 }
 
+void TestRuffleMovie::commandRoutes()
+{
+    using Timeline = MovieControl::Timeline;
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<Timeline>("route");
+
+    // The commands go through the callbacks of the script the player adds to the movie.
+    QTest::newRow("rewritten (Flash 8)") << u"movies/long.swf"_s << Timeline::Seekable;
+    // The player leaves the movie as it is: the commands go through Ruffle's context menu.
+    QTest::newRow("menu route (Flash 5)") << u"movies/long-flash5.swf"_s << Timeline::Unknown;
+}
+
+bool TestRuffleMovie::tookRoute(QSignalSpy &known, MovieControl::Timeline route)
+{
+    if (known.isEmpty() && !known.wait(20000))
+        return false;
+    return known.size() == 1 && known.at(0).at(0).value<MovieControl::Timeline>() == route;
+}
+
 void TestRuffleMovie::stopPlayHoldsAndPlayResumes()
 {
-    RuffleMovie *movie = open(m_site.url(u"movies/long.swf"_s));
+    QFETCH(QString, path);
+    QFETCH(MovieControl::Timeline, route);
+
+    RuffleMovie *movie = create();
+    QSignalSpy known(movie, &MovieControl::timelineKnown);
     QSignalSpy frames(movie, &RuffleMovie::fsCommand);
+    movie->setMovie(m_site.url(path));
     QVERIFY(waitForFrames(frames, 2));
 
     movie->StopPlay();
@@ -293,12 +337,18 @@ void TestRuffleMovie::stopPlayHoldsAndPlayResumes()
     frames.clear();
     movie->Play();
     QVERIFY(waitForFrames(frames, 2));
+    QVERIFY(tookRoute(known, route));
 }
 
 void TestRuffleMovie::rewindAndStopReturnToFirstFrame()
 {
-    RuffleMovie *movie = open(m_site.url(u"movies/long.swf"_s));
+    QFETCH(QString, path);
+    QFETCH(MovieControl::Timeline, route);
+
+    RuffleMovie *movie = create();
+    QSignalSpy known(movie, &MovieControl::timelineKnown);
     QSignalSpy frames(movie, &RuffleMovie::fsCommand);
+    movie->setMovie(m_site.url(path));
     QVERIFY(waitForFrames(frames, 3));
     QTRY_VERIFY(lastFrame(frames) > 1);
 
@@ -308,12 +358,18 @@ void TestRuffleMovie::rewindAndStopReturnToFirstFrame()
     QTRY_COMPARE(lastFrame(frames), 1);
     QVERIFY(becomesQuiet(frames));
     QCOMPARE(lastFrame(frames), 1);
+    QVERIFY(tookRoute(known, route));
 }
 
 void TestRuffleMovie::forwardAndBackStepOneFrame()
 {
-    RuffleMovie *movie = open(m_site.url(u"movies/long.swf"_s));
+    QFETCH(QString, path);
+    QFETCH(MovieControl::Timeline, route);
+
+    RuffleMovie *movie = create();
+    QSignalSpy known(movie, &MovieControl::timelineKnown);
     QSignalSpy frames(movie, &RuffleMovie::fsCommand);
+    movie->setMovie(m_site.url(path));
     QVERIFY(waitForFrames(frames, 2));
     movie->Rewind();
     QTRY_COMPARE(lastFrame(frames), 1);
@@ -329,20 +385,27 @@ void TestRuffleMovie::forwardAndBackStepOneFrame()
     QVERIFY(waitForFrames(frames, 3));
     QCOMPARE(lastFrame(frames), 2);
     QVERIFY(becomesQuiet(frames));
+    QVERIFY(tookRoute(known, route));
 }
 
 // The player window calls Play right after setting the movie, and the user may
 // press a button while it loads.
 void TestRuffleMovie::commandsBeforeLoadWait()
 {
-    RuffleMovie *movie = open(m_site.url(u"movies/long.swf"_s));
+    QFETCH(QString, path);
+    QFETCH(MovieControl::Timeline, route);
+
+    RuffleMovie *movie = create();
+    QSignalSpy known(movie, &MovieControl::timelineKnown);
     QSignalSpy frames(movie, &RuffleMovie::fsCommand);
+    movie->setMovie(m_site.url(path));
     movie->Play();
     movie->Rewind();
     movie->Stop();
     QVERIFY(waitForFrames(frames, 1));
     QVERIFY(becomesQuiet(frames));
     QCOMPARE(lastFrame(frames), 1);
+    QVERIFY(tookRoute(known, route));
 }
 
 enum class VolumeSet { BeforeMovie, WhilePageLoads, AfterMovieLoaded };
@@ -557,18 +620,29 @@ void TestRuffleMovie::stepsAreFrameExact()
 enum class Arrival { PlaysOn, SeekToEnd, SeekNearEndPlaying, StepToEnd, HaltInMiddle };
 Q_DECLARE_METATYPE(Arrival)
 
+// The main timeline of the cartoons of reachedEnd: 6 s at 20 frames a second.
+constexpr int CartoonFrames = 120;
+
 void TestRuffleMovie::reachedEnd_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<Arrival>("arrival");
     QTest::addColumn<int>("ends");
 
-    QTest::newRow("stops at its end") << u"movies/stop-at-end.swf"_s << Arrival::PlaysOn << 1;
-    QTest::newRow("loops") << u"movies/loop.swf"_s << Arrival::PlaysOn << 3;
-    QTest::newRow("sought near the end, playing") << u"movies/stop-at-end.swf"_s << Arrival::SeekNearEndPlaying << 1;
-    QTest::newRow("sought to the end") << u"movies/loop.swf"_s << Arrival::SeekToEnd << 0;
-    QTest::newRow("stepped to the end") << u"movies/loop.swf"_s << Arrival::StepToEnd << 0;
-    QTest::newRow("held in the middle") << u"movies/loop.swf"_s << Arrival::HaltInMiddle << 0;
+    // The main timeline plays the cartoon.
+    QTest::newRow("stops at its end") << u"movies/cartoon-stops.swf"_s << Arrival::PlaysOn << 1;
+    QTest::newRow("loops") << u"movies/cartoon-loops.swf"_s << Arrival::PlaysOn << 2;
+    QTest::newRow("preloader, then the cartoon") << u"movies/preloader-cartoon.swf"_s << Arrival::PlaysOn << 1;
+    QTest::newRow("sought near the end, playing") << u"movies/cartoon-stops.swf"_s << Arrival::SeekNearEndPlaying << 1;
+    QTest::newRow("sought to the end") << u"movies/cartoon-loops.swf"_s << Arrival::SeekToEnd << 0;
+    QTest::newRow("stepped to the end") << u"movies/cartoon-loops.swf"_s << Arrival::StepToEnd << 0;
+    QTest::newRow("held in the middle") << u"movies/cartoon-loops.swf"_s << Arrival::HaltInMiddle << 0;
+    // The main timeline is no cartoon: a clip plays it, or it is too short to be one.
+    QTest::newRow("two frames, holding while a clip plays") << u"movies/holding.swf"_s << Arrival::PlaysOn << 0;
+    QTest::newRow("preloader, then holding while a clip plays") << u"movies/preloader.swf"_s << Arrival::PlaysOn << 0;
+    QTest::newRow("a game halts, then jumps to its last frame") << u"movies/game.swf"_s << Arrival::PlaysOn << 0;
+    QTest::newRow("short, stops at its end") << u"movies/stop-at-end.swf"_s << Arrival::PlaysOn << 0;
+    QTest::newRow("short, loops") << u"movies/loop.swf"_s << Arrival::PlaysOn << 0;
     QTest::newRow("one frame") << u"movies/one.swf"_s << Arrival::PlaysOn << 0;
     QTest::newRow("ActionScript 3") << u"movies/as3.swf"_s << Arrival::PlaysOn << 0;
 }
@@ -589,46 +663,48 @@ void TestRuffleMovie::reachedEnd()
         break;
     case Arrival::SeekToEnd:
         movie->StopPlay();
-        movie->seek(10);
+        movie->seek(CartoonFrames);
         break;
     case Arrival::SeekNearEndPlaying:
-        movie->seek(8);
+        movie->seek(CartoonFrames - 2);
         break;
     case Arrival::StepToEnd:
         movie->StopPlay();
-        movie->seek(8);
+        movie->seek(CartoonFrames - 2);
         movie->Forward();
         movie->Forward();
         break;
     case Arrival::HaltInMiddle:
         movie->StopPlay();
-        movie->seek(5);
+        movie->seek(CartoonFrames / 2);
         break;
     }
     if (ends == 0) {
-        // Long enough for two rounds of the looping movie.
-        QTest::qWait(2500);
+        // Long enough for the clips' cartoons to end and the short movies to
+        // come round several times.
+        QTest::qWait(7000);
         QVERIFY(!reports.isEmpty() || arrival == Arrival::PlaysOn);
         QCOMPARE(reached.size(), 0);
         return;
     }
     for (int i = 0; i < ends; ++i)
-        QVERIFY(reached.wait(5000));
+        QVERIFY(reached.wait(15000));
     // Once per arrival: the movie reported its last frame as often (the
     // movie reports it before the page looks).
-    const auto lastFrames = std::count_if(reports.cbegin(), reports.cend(),
-                                          [](const QList<QVariant> &report) { return report.at(1).toInt() == 10; });
-    QVERIFY2(lastFrames == reached.size() || lastFrames == reached.size() + 1,
+    const auto lastFrames = std::count_if(reports.cbegin(), reports.cend(), [](const QList<QVariant> &report) {
+        return report.at(1).toInt() == CartoonFrames;
+    });
+    QVERIFY2(reports.isEmpty() || lastFrames == reached.size() || lastFrames == reached.size() + 1,
              qPrintable(u"%1 arrivals, %2 last frames"_s.arg(reached.size()).arg(lastFrames)));
-    if (path.contains("stop-at-end"_L1)) {
+    if (path.contains("cartoon-stops"_L1)) {
         QVERIFY(becomesQuiet(reports));
         QCOMPARE(reached.size(), 1);
-        QCOMPARE(lastChanged(frames), 10);
+        QCOMPARE(lastChanged(frames), CartoonFrames);
         // Played again from its end it starts over and arrives again.
         movie->Play();
-        QVERIFY(reached.wait(5000));
+        QVERIFY(reached.wait(15000));
         QVERIFY(std::any_of(frames.cbegin(), frames.cend(),
-                            [](const QList<QVariant> &change) { return change.at(0).toInt() < 10; }));
+                            [](const QList<QVariant> &change) { return change.at(0).toInt() < CartoonFrames; }));
     }
 }
 

@@ -4,11 +4,19 @@
 Used by the player tests (frame stepping, compressed and uncompressed files,
 frame reports through FSCommand) and by the demo for its animations.
 
+Besides, movies shaped like real cartoons and games (SHAPES): a loader whose
+main timeline holds on frame 2 while a clip plays, preloaders, a game that
+jumps to its last frame, a movie that lists what _global and _level0 hold;
+their scripts trace() what they do.
+
 As a module:  make_swf(frames=10, colors=[(255, 0, 0)], report_frames=True)
+              holding_movie(frames=60), with_frame_traces(movie)
 As a program: makeswf.py out.swf --frames 10 --colors ff0000,00ff00 --compressed
+              makeswf.py out.swf --shape preloader --frames 60
 """
 
 import argparse
+import functools
 import struct
 import zlib
 
@@ -173,10 +181,320 @@ def make_swf(frames=10, width=320, height=240, fps=12, background=(32, 32, 48),
             body += stop()
         body += tag(1)
     body += tag(0)
+    return swf_file(body, version, compressed)
+
+
+def swf_file(body, version=8, compressed=False):
+    """The file around a body that starts with the stage rectangle and ends with End."""
     length = 8 + len(body)
     if compressed:
         return b"CWS" + bytes([version]) + struct.pack("<I", length) + zlib.compress(body)
     return b"FWS" + bytes([version]) + struct.pack("<I", length) + body
+
+
+# ActionScript 1/2 bytecode (AVM1) for the frame scripts of the shapes below:
+# each function gives the bytes of one action or a short run of them.
+
+class Register(int):
+    """A register's value, as a Push operand."""
+
+
+UNDEFINED = object()
+STOP, PLAY, NOT, LESS, EQUALS, ADD, TYPEOF, INCREMENT = (bytes([code]) for code in
+                                                         (0x07, 0x06, 0x12, 0x48, 0x49, 0x47, 0x44, 0x50))
+# GetProperty indexes.
+CURRENT_FRAME, TARGET = 4, 11
+
+
+def action(code, payload=b""):
+    """One action record; the codes from 0x80 carry a length and a payload."""
+    if code < 0x80:
+        return bytes([code])
+    return struct.pack("<BH", code, len(payload)) + payload
+
+
+def push(*values):
+    """Push: strings, integers, booleans, None (null), UNDEFINED and Register(n)."""
+    payload = b""
+    for value in values:
+        if value is None:
+            payload += b"\x02"
+        elif value is UNDEFINED:
+            payload += b"\x03"
+        elif isinstance(value, bool):
+            payload += b"\x05" + bytes([value])
+        elif isinstance(value, Register):
+            payload += b"\x04" + bytes([value])
+        elif isinstance(value, int):
+            payload += b"\x07" + struct.pack("<i", value)
+        else:
+            payload += b"\x00" + value.encode() + b"\0"
+    return action(0x96, payload)
+
+
+def operand(value):
+    """Actions that push value: a literal, or already actions (bytes)."""
+    return value if isinstance(value, bytes) else push(value)
+
+
+def get_variable(name):
+    return push(name) + action(0x1C)
+
+
+def set_variable(name, value):
+    return push(name) + operand(value) + action(0x1D)
+
+
+def get_member(obj, name):
+    return obj + operand(name) + action(0x4E)
+
+
+def set_member(obj, name, value):
+    return obj + push(name) + operand(value) + action(0x4F)
+
+
+def get_property(index):
+    """A property of the timeline the script belongs to."""
+    return push("", index) + action(0x22)
+
+
+def call_method(obj, name, *args):
+    return b"".join(operand(a) for a in reversed(args)) + push(len(args)) + obj + push(name) + action(0x52)
+
+
+def less(a, b):
+    return operand(a) + operand(b) + LESS
+
+
+def trace(*parts):
+    """trace() of the parts joined, each a literal or actions."""
+    code = operand(parts[0])
+    for part in parts[1:]:
+        code += operand(part) + ADD
+    return code + action(0x26)
+
+
+def goto_and_play(frame):
+    return action(0x81, struct.pack("<H", frame - 1)) + PLAY
+
+
+def unless(condition, then):
+    """Runs `then` when `condition` leaves a false value."""
+    return condition + action(0x9D, struct.pack("<h", len(then))) + then
+
+
+def when(condition, then):
+    return unless(condition + NOT, then)
+
+
+def for_in(names, body):
+    """for..in over the names that `names` (Enumerate or Enumerate2) leaves
+    above a null; `body` finds each name in register 0."""
+    test = action(0x87, b"\0") + push(None) + EQUALS
+    back = len(test) + 5 + len(body) + 5
+    return (names + test + action(0x9D, struct.pack("<h", len(body) + 5)) + body
+            + action(0x99, struct.pack("<h", -back)))
+
+
+def list_members(label, obj, names):
+    """Traces the label, then "  name: type" for each name for..in finds."""
+    member = Register(0)
+    return trace(label) + for_in(names, trace("  ", push(member), ": ", get_member(obj, member) + TYPEOF))
+
+
+def members_of(obj):
+    """What for..in walks: an object's member names, as Enumerate2 gives them."""
+    return obj + action(0x55)
+
+
+def members_at(path):
+    """What for..in walks: the member names of the object a path names, as Enumerate gives them."""
+    return push(path) + action(0x46)
+
+
+# Tags for movies shaped like real cartoons and games.
+
+def do_action(*actions):
+    return tag(12, b"".join(actions) + b"\0")
+
+
+def do_init_action(sprite_id, *actions):
+    """Actions that run once, before the frame's own, when the clip is first met."""
+    return tag(59, struct.pack("<H", sprite_id) + b"".join(actions) + b"\0")
+
+
+def export_assets(character_id, name):
+    return tag(56, struct.pack("<HH", 1, character_id) + name.encode() + b"\0")
+
+
+def define_sprite(sprite_id, frames):
+    """A clip with its own timeline: `frames` holds each frame's tags, without ShowFrame."""
+    tags = b"".join(frame + tag(1) for frame in frames) + tag(0)
+    return tag(39, struct.pack("<HH", sprite_id, len(frames)) + tags)
+
+
+def place_named(depth, character_id, name, x, y):
+    """PlaceObject2 of a character as an instance with a name."""
+    flags = 0x20 | 0x04 | 0x02
+    return tag(26, struct.pack("<BHH", flags, depth, character_id) + matrix(x, y) + name.encode() + b"\0")
+
+
+WIDTH, HEIGHT = 320 * TWIPS, 240 * TWIPS
+BOX = (WIDTH // 4, HEIGHT // 4)
+
+
+def stage(frames, fps):
+    """The body's start: stage rectangle, frame rate and count, background, the box (shape 1)."""
+    return (rect(0, WIDTH, 0, HEIGHT) + struct.pack("<HH", round(fps * 256), frames)
+            + tag(9, rgb((32, 32, 48))) + define_shape(1, *BOX, (230, 40, 40)))
+
+
+def moving_box(frame, frames, depth=1):
+    """The box in frame `frame` (from 0) of a timeline that moves it across the stage in `frames` frames."""
+    x = (WIDTH - BOX[0]) * frame // max(frames - 1, 1)
+    return place(depth, x, (HEIGHT - BOX[1]) // 2, 1 if frame == 0 else None, move=frame > 0)
+
+
+def cartoon_clip(sprite_id, name, frames):
+    """A clip that plays the cartoon: the box crossing the stage in `frames`
+    frames, halting at its end, exported under `name` with an init action.
+    Each of its scripts traces."""
+    timeline = []
+    for frame in range(frames):
+        tags = moving_box(frame, frames)
+        if frame == 0:
+            tags += do_action(trace(name + ": starts"))
+        if frame == frames - 1:
+            tags += do_action(trace(name + ": ends"), STOP)
+        timeline.append(tags)
+    return (define_sprite(sprite_id, timeline) + export_assets(sprite_id, name)
+            + do_init_action(sprite_id, trace(name + ": init")))
+
+
+def holding_movie(frames=60, fps=12, version=8, compressed=False):
+    """A loader's shape: a main timeline of two frames that holds on frame 2
+    with stop() while a clip plays the cartoon of `frames` frames."""
+    body = stage(2, fps) + cartoon_clip(2, "cartoon", frames) + place_named(1, 2, "cartoon", 0, 0)
+    body += do_action(trace("main: frame 1")) + tag(1)
+    body += do_action(trace("main: holds on frame 2"), STOP) + tag(1)
+    return swf_file(body + tag(0), version, compressed)
+
+
+def preloader_movie(frames=60, fps=12, version=8, compressed=False, then_holds=True, wait=40):
+    """A preloader: frames 1 and 2 loop until the movie is loaded and frame 1
+    has run `wait` times, then it goes on to frame 3. With then_holds, frame 3
+    holds while a clip plays the cartoon of `frames` frames (the main timeline
+    has 3 frames); otherwise the main timeline plays the cartoon from frame 3
+    and stops at its end (2 + `frames` frames)."""
+    ticks = "loadTicks"
+    this = get_variable("this")
+    loaded = unless(less(get_variable(ticks), wait),
+                    unless(less(call_method(this, "getBytesLoaded"), call_method(this, "getBytesTotal")),
+                           goto_and_play(3)))
+    body = stage(3 if then_holds else 2 + frames, fps)
+    body += do_action(when(get_variable(ticks) + push(UNDEFINED) + EQUALS, set_variable(ticks, 0)),
+                      set_variable(ticks, get_variable(ticks) + INCREMENT),
+                      trace("preloader: loading ", get_variable(ticks)), loaded) + tag(1)
+    body += do_action(goto_and_play(1)) + tag(1)
+    if then_holds:
+        body += cartoon_clip(2, "cartoon", frames) + place_named(1, 2, "cartoon", 0, 0)
+        body += do_action(trace("preloader: loaded, holds on frame 3"), STOP) + tag(1)
+    else:
+        for frame in range(frames):
+            body += moving_box(frame, frames)
+            if frame == 0:
+                body += do_action(trace("preloader: loaded"))
+            if frame == frames - 1:
+                body += do_action(trace("main: ends"), STOP)
+            body += tag(1)
+    return swf_file(body + tag(0), version, compressed)
+
+
+def game_movie(frames=60, fps=12, version=8, compressed=False, play_frames=40):
+    """A game's shape: the main timeline halts on frame 1 (its menu) while a
+    clip plays the game for `play_frames` frames, which then sends the main
+    timeline to its last frame (game over), `frames` frames on."""
+    game_over = (push(frames, 1) + get_variable("_parent") + push("gotoAndStop") + action(0x52)
+                 + action(0x17))
+    timeline = [moving_box(frame, play_frames) for frame in range(play_frames)]
+    timeline[-1] += do_action(trace("game: over"), game_over, STOP)
+    body = stage(frames, fps) + define_sprite(2, timeline) + place_named(2, 2, "game", 0, 0)
+    body += do_action(trace("game: menu"), STOP) + tag(1)
+    for frame in range(1, frames):
+        if frame == frames - 1:
+            body += do_action(trace("main: game over"), STOP)
+        body += tag(1)
+    return swf_file(body + tag(0), version, compressed)
+
+
+def enumerating_movie(frames=3, fps=12, version=8, compressed=False):
+    """A movie that sets a few names of its own on _global and its main
+    timeline, then traces every name for..in finds on both: in frame 1 as
+    Enumerate2 over the objects, in frame 2 as Enumerate over their paths.
+    Frame 1 also traces the type of `flash` (hidden from movies before
+    Flash 8). It stops on its last frame (at least 2)."""
+    frames = max(frames, 2)
+    global_, root = get_variable("_global"), get_variable("_level0")
+    body = stage(frames, fps)
+    body += do_action(set_member(global_, "movieGlobal", "set in frame 1"),
+                      set_variable("movieTitle", "shapes"), set_variable("movieCount", 3),
+                      list_members("_global holds:", global_, members_of(global_)),
+                      list_members("_level0 holds:", root, members_of(root)),
+                      trace("flash is ", get_variable("flash") + TYPEOF)) + tag(1)
+    for frame in range(1, frames):
+        if frame == 1:
+            body += do_action(list_members("by path, _global holds:", global_, members_at("_global")),
+                              list_members("by path, _level0 holds:", root, members_at("_level0")))
+        if frame == frames - 1:
+            body += do_action(STOP)
+        body += tag(1)
+    return swf_file(body + tag(0), version, compressed)
+
+
+SHAPES = {
+    "holding": holding_movie,
+    "preloader": preloader_movie,
+    "preloader-cartoon": functools.partial(preloader_movie, then_holds=False),
+    "enumerate": enumerating_movie,
+    "game": game_movie,
+}
+
+
+def read_tags(data):
+    """(code, tag bytes) for each tag of a run of tags, headers kept as they were."""
+    at = 0
+    while at + 2 <= len(data):
+        word, = struct.unpack_from("<H", data, at)
+        length, head = word & 0x3F, 2
+        if length == 0x3F:
+            length, = struct.unpack_from("<I", data, at + 2)
+            head = 6
+        yield word >> 6, data[at:at + head], data[at + head:at + head + length]
+        at += head + length
+
+
+def traced_frames(data):
+    """A run of tags with a trace before each ShowFrame, clips' own included."""
+    marker = do_action(trace("frame ", get_property(TARGET), " ", get_property(CURRENT_FRAME)))
+    out = b""
+    for code, head, body in read_tags(data):
+        if code == 39:
+            out += tag(39, body[:4] + traced_frames(body[4:]))
+            continue
+        if code == 1:
+            out += marker
+        out += head + body
+    return out
+
+
+def with_frame_traces(data):
+    """The movie with "frame <_target> <n>" traced as each frame of each of
+    its timelines runs, after that frame's own scripts: its output then shows
+    the frames in the order they ran."""
+    compressed = data[:3] == b"CWS"
+    body = zlib.decompress(data[8:]) if compressed else data[8:]
+    start = (5 + 4 * (body[0] >> 3) + 7) // 8 + 4
+    return swf_file(body[:start] + traced_frames(body[start:]), data[3], compressed)
 
 
 def parse_color(text):
@@ -201,7 +519,15 @@ def main():
                         help="start with FileAttributes for ActionScript 2 or 3")
     parser.add_argument("--stop-at-end", action="store_true", help="stop() in the last frame")
     parser.add_argument("--shadow-level0", action="store_true", help='_root["_level0"] = 50 in frame 1')
+    parser.add_argument("--shape", choices=sorted(SHAPES),
+                        help="a movie shaped like a loader, a preloader or one that lists _global and _level0; "
+                             "--frames gives its cartoon's length, --size and --colors do not apply")
     args = parser.parse_args()
+    if args.shape:
+        data = SHAPES[args.shape](frames=args.frames, fps=args.fps, version=args.version, compressed=args.compressed)
+        with open(args.output, "wb") as f:
+            f.write(data)
+        return
     width, height = (int(v) for v in args.size.lower().split("x"))
     data = make_swf(frames=args.frames, width=width, height=height, fps=args.fps,
                     background=args.background, colors=[parse_color(c) for c in args.colors.split(",")],
