@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 class QWidget;
 
@@ -59,6 +60,10 @@ Q_SIGNALS:
     // A Seekable main timeline, while playing, has arrived at its last frame:
     // it halts there or goes on to loop. Sent once per arrival.
     void reachedEnd();
+    // The movie opened a page of the site (http or https on the site's
+    // host), in its own window or another; the player plays on. Its links
+    // anywhere else open nothing.
+    void linkOpened(const QUrl &url);
 };
 
 // Makes the movie controls; the player window replaces its control per movie.

@@ -2,34 +2,43 @@
 
 #include "core/error.h"
 #include "platform/enginecallback.h"
+#include "platform/moviereport.h"
 #include "platform/ruffleschemehandler.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
+#include <QEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
+#include <QLabel>
 #include <QTimer>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include <utility>
+
 using namespace Qt::Literals::StringLiterals;
 
 // A player page under a token of its own, loading from the moment it is
-// made; hands its console reports to the control that takes it.
+// made; hands its console reports and its movie's links to the control that
+// takes it. The page never leaves its document: a movie's getURL, whatever
+// its target, opens a page of the site in the program and nothing else.
 class MoviePage : public QWebEnginePage
 {
 public:
-    MoviePage(QWebEngineProfile *profile, RuffleSchemeHandler *handler, bool warm)
-        : QWebEnginePage(profile), m_handler(handler), m_address(handler->openPage())
+    MoviePage(QWebEngineProfile *profile, RuffleSchemeHandler *handler, const QUrl &siteRoot, bool warm)
+        : QWebEnginePage(profile), m_handler(handler), m_siteRoot(siteRoot), m_address(handler->openPage())
     {
         // Transparent until the movie draws, so the player's loading caption shows.
         setBackgroundColor(Qt::transparent);
         connect(this, &QWebEnginePage::loadFinished, this, [this] { m_loaded = true; });
+        // Left unanswered, the request opens no window.
+        connect(this, &QWebEnginePage::newWindowRequested, this,
+                [this](const QWebEngineNewWindowRequest &request) { openLink(request.requestedUrl()); });
         QUrl url = m_address;
         if (warm)
             url.setQuery(u"warm"_s);
@@ -50,11 +59,46 @@ protected:
             runEngineCallback([&] { m_movie->pageMessage(message); });
     }
 
+    // The first navigation is the page's own load.
+    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool) override
+    {
+        if (!m_opened) {
+            m_opened = true;
+            return true;
+        }
+        openLink(url);
+        return false;
+    }
+
 private:
+    static int portOf(const QUrl &url)
+    {
+        const int port = url.port();
+        return port == (url.scheme() == "https"_L1 ? 443 : 80) ? -1 : port;
+    }
+
+    // mailto: and javascript: go nowhere, silently: movies use them for
+    // mail buttons and for scripts of a page they no longer have.
+    void openLink(const QUrl &url)
+    {
+        const QString scheme = url.scheme();
+        if (scheme == "mailto"_L1 || scheme == "javascript"_L1)
+            return;
+        const bool web = scheme == "http"_L1 || scheme == "https"_L1;
+        if (web && !url.host().isEmpty() && url.host() == m_siteRoot.host() && portOf(url) == portOf(m_siteRoot)) {
+            if (m_movie)
+                runEngineCallback([&] { Q_EMIT m_movie->linkOpened(url); });
+            return;
+        }
+        qWarning("A movie may not open %s: only pages of the site", qPrintable(url.toDisplayString()));
+    }
+
     RuffleSchemeHandler *m_handler;
+    const QUrl m_siteRoot;
     const QUrl m_address;
     RuffleMovie *m_movie = nullptr;
     bool m_loaded = false;
+    bool m_opened = false;
 };
 
 RuffleMovie::RuffleMovie(MoviePage *page, RuffleSchemeHandler *handler, QWidget *parent)
@@ -66,6 +110,7 @@ RuffleMovie::RuffleMovie(MoviePage *page, RuffleSchemeHandler *handler, QWidget 
     m_page->setParent(this);
     m_page->setMovie(this);
     m_view->installEventFilter(this);
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, &RuffleMovie::pageDied);
     if (m_page->isLoaded())
         pageLoaded();
     else
@@ -74,6 +119,7 @@ RuffleMovie::RuffleMovie(MoviePage *page, RuffleSchemeHandler *handler, QWidget 
 
 RuffleMovie::~RuffleMovie()
 {
+    m_page->disconnect(this);
     if (m_view)
         m_view->removeEventFilter(this);
     delete m_view;
@@ -99,14 +145,24 @@ void RuffleMovie::setMovie(const QString &url)
 {
     m_movieUrl = url;
     m_handler->setMovie(m_page->address(), url);
-    if (m_pageReady)
+    if (m_dead)
+        pageDied();
+    else if (m_pageReady)
         openMovie();
 }
 
 bool RuffleMovie::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_view && event->type() == QEvent::Hide)
-        Q_EMIT hidden();
+    if (watched == m_view && event->type() == QEvent::Hide) {
+        // Only once the hide's own sequence is over does a view still hidden
+        // mean that its window went away.
+        QTimer::singleShot(0, this, [this] {
+            if (m_view && !m_view->isVisible())
+                Q_EMIT hidden();
+        });
+    }
+    if (watched == m_view && event->type() == QEvent::Resize && m_message)
+        m_message->setGeometry(m_view->rect());
     return MovieControl::eventFilter(watched, event);
 }
 
@@ -143,7 +199,7 @@ void RuffleMovie::Forward()
 void RuffleMovie::setVolume(int percent)
 {
     m_volume = qBound(0, percent, 100);
-    if (m_pageReady)
+    if (m_pageReady && !m_dead)
         sendVolume();
 }
 
@@ -156,7 +212,12 @@ void RuffleMovie::seek(int frame)
 // before the movie's first frame.
 void RuffleMovie::pageLoaded()
 {
+    // Each navigation the page refuses reports a load finished too.
+    if (m_pageReady)
+        return;
     m_pageReady = true;
+    if (m_dead)
+        return;
     sendVolume();
     if (!m_movieUrl.isEmpty())
         openMovie();
@@ -185,6 +246,8 @@ void RuffleMovie::command(const QString &name, const QString &argument)
 // holds them until the movie is there.
 void RuffleMovie::runCommand(const QString &arguments)
 {
+    if (m_dead)
+        return;
     if (!m_pageReady) {
         m_pending << arguments;
         return;
@@ -192,37 +255,61 @@ void RuffleMovie::runCommand(const QString &arguments)
     m_page->runJavaScript(u"window.zirrabee && window.zirrabee.command(%1)"_s.arg(arguments));
 }
 
-static MovieControl::Timeline timelineNamed(const QString &name)
-{
-    using Timeline = MovieControl::Timeline;
-    static const QHash<QString, Timeline> names{
-        {u"seekable"_s, Timeline::Seekable},
-        {u"actionScript3"_s, Timeline::ActionScript3},
-        {u"oneFrame"_s, Timeline::OneFrame},
-    };
-    return names.value(name, Timeline::Unknown);
-}
-
 void RuffleMovie::pageMessage(const QString &message)
 {
-    static const auto prefix = "zirrabee:"_L1;
-    if (!message.startsWith(prefix))
+    const std::optional<MovieReport> report = MovieReport::read(message, m_totalFrames);
+    if (!report)
         return;
-    const QJsonObject report = QJsonDocument::fromJson(message.mid(prefix.size()).toUtf8()).object();
-    const QString event = report.value("event"_L1).toString();
-    if (event == "loaded"_L1)
+    using Event = MovieReport::Event;
+    switch (report->event) {
+    case Event::Loaded:
         Q_EMIT movieLoaded();
-    else if (event == "failed"_L1)
-        Q_EMIT movieFailed(report.value("message"_L1).toString());
-    else if (event == "fscommand"_L1)
-        Q_EMIT fsCommand(report.value("command"_L1).toString(), report.value("args"_L1).toString());
-    else if (event == "timeline"_L1)
-        Q_EMIT timelineKnown(timelineNamed(report.value("timeline"_L1).toString()),
-                             report.value("totalFrames"_L1).toInt(), report.value("frameRate"_L1).toDouble());
-    else if (event == "frame"_L1)
-        Q_EMIT frameChanged(report.value("frame"_L1).toInt());
-    else if (event == "end"_L1)
+        break;
+    case Event::Failed:
+        Q_EMIT movieFailed(report->text);
+        break;
+    case Event::FsCommand:
+        Q_EMIT fsCommand(report->text, report->args);
+        break;
+    case Event::Timeline:
+        m_totalFrames = report->totalFrames;
+        Q_EMIT timelineKnown(report->timeline, report->totalFrames, report->frameRate);
+        break;
+    case Event::Frame:
+        Q_EMIT frameChanged(report->frame);
+        break;
+    case Event::End:
         Q_EMIT reachedEnd();
+        break;
+    }
+}
+
+// Says what the page says of a movie it cannot play, over the movie's area.
+void RuffleMovie::pageDied()
+{
+    m_dead = true;
+    m_pending.clear();
+    const QString text = u"这个动画无法播放。\n"_s + m_movieUrl;
+    if (!m_view)
+        return;
+    if (!m_message) {
+        m_message = new QLabel(m_view);
+        m_message->setObjectName(u"movieMessage"_s);
+        m_message->setTextFormat(Qt::PlainText);
+        m_message->setAlignment(Qt::AlignCenter);
+        m_message->setWordWrap(true);
+        m_message->setMargin(16);
+        m_message->setAutoFillBackground(true);
+        QPalette colors = m_message->palette();
+        colors.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+        colors.setColor(QPalette::WindowText, QColor(0xf1, 0xf1, 0xf1));
+        m_message->setPalette(colors);
+    }
+    m_message->setText(text);
+    m_message->setGeometry(m_view->rect());
+    m_message->show();
+    m_message->raise();
+    Q_EMIT movieFailed(text);
 }
 
 RuffleMovieFactory::RuffleMovieFactory(const QUrl &siteRoot, const QString &rufflePath)
@@ -232,7 +319,7 @@ RuffleMovieFactory::RuffleMovieFactory(const QUrl &siteRoot, const QString &ruff
 
 RuffleMovieFactory::~RuffleMovieFactory()
 {
-    delete m_sparePage;
+    delete std::exchange(m_sparePage, nullptr);
 }
 
 MovieControl *RuffleMovieFactory::create(QWidget *parent)
@@ -251,7 +338,15 @@ void RuffleMovieFactory::warmUp()
 {
     if (m_sparePage || !ruffleInstalled())
         return;
-    m_sparePage = makePage(true);
+    MoviePage *spare = makePage(true);
+    m_sparePage = spare;
+    // A spare whose renderer died can show nothing, and the engine fails on
+    // giving it a view: it is dropped, and the next control gets a new page.
+    // Once handed out, the page is its control's.
+    QObject::connect(spare, &QWebEnginePage::renderProcessTerminated, &m_context, [this, spare] {
+        if (spare == m_sparePage)
+            std::exchange(m_sparePage, nullptr)->deleteLater();
+    });
 }
 
 bool RuffleMovieFactory::ruffleInstalled() const
@@ -262,14 +357,12 @@ bool RuffleMovieFactory::ruffleInstalled() const
 MoviePage *RuffleMovieFactory::makePage(bool warm)
 {
     makeProfile();
-    return new MoviePage(m_profile, m_handler, warm);
+    return new MoviePage(m_profile, m_handler, m_siteRoot, warm);
 }
 
 void RuffleMovieFactory::warmUpAfter(RuffleMovie *movie)
 {
-    QObject::connect(movie, &RuffleMovie::hidden, &m_context, [this] {
-        QTimer::singleShot(0, &m_context, [this] { warmUp(); });
-    });
+    QObject::connect(movie, &RuffleMovie::hidden, &m_context, [this] { warmUp(); });
 }
 
 void RuffleMovieFactory::makeProfile()

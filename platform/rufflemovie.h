@@ -7,6 +7,7 @@
 #include <QUrl>
 
 class MoviePage;
+class QLabel;
 class QWebEngineProfile;
 class QWebEngineView;
 class RuffleSchemeHandler;
@@ -37,11 +38,14 @@ public:
 Q_SIGNALS:
     // Ruffle has read the movie's header.
     void movieLoaded();
-    // The movie could not be loaded; the message is shown in the movie area.
+    // The movie could not be loaded or played on; the message is shown in
+    // the movie area.
     void movieFailed(const QString &message);
     // An FSCommand sent by the movie.
     void fsCommand(const QString &command, const QString &args);
-    // The movie's view was hidden with its window: the player was closed or minimised.
+    // The movie's view was hidden with its window and stayed hidden: the
+    // player was closed. A window that changes its frame hides and shows
+    // again at once, which is no hiding.
     void hidden();
 
 protected:
@@ -57,6 +61,8 @@ private:
     void runCommand(const QString &arguments);
     void sendVolume();
     void pageMessage(const QString &message);
+    // The page's renderer is gone, and the page with it.
+    void pageDied();
 
     QPointer<QWebEngineView> m_view;
     MoviePage *m_page;
@@ -66,6 +72,10 @@ private:
     // The arguments of commands given before the page loaded.
     QStringList m_pending;
     int m_volume = 100;
+    // The main timeline's frame count as reported; frames lie within it.
+    int m_totalFrames = 0;
+    bool m_dead = false;
+    QLabel *m_message = nullptr;
 };
 
 // Makes RuffleMovie controls that share one browser profile and the scheme

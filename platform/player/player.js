@@ -15,6 +15,10 @@
 
     let player = null;
 
+    // Set once the movie is hidden behind a message: halted, sound and all,
+    // it takes no more commands.
+    let failed = false;
+
     // Ruffle drops a volume given before its instance exists; by the time of
     // the movie's metadata it exists and no frame has run yet.
     function applyVolume() {
@@ -23,13 +27,16 @@
     }
 
     function fail(text) {
-        const message = document.getElementById("message");
-        if (!message.hidden)
+        if (failed)
             return;
+        failed = true;
+        const message = document.getElementById("message");
         message.textContent = text;
         message.hidden = false;
-        if (player)
+        if (player) {
             player.style.visibility = "hidden";
+            player.pause();
+        }
         report("failed", { message: text });
     }
 
@@ -432,7 +439,7 @@
         command(name, ...args) {
             queue = queue.then(() => timelineReady).then(() => {
                 const route = followed.seekable ? timelineCommands : commands;
-                return route[name] && route[name](...args);
+                return !failed && route[name] && route[name](...args);
             }).catch(error => console.error(error));
         },
         setVolume(percent) {

@@ -90,6 +90,11 @@ void FakeMovieControl::arriveAtEnd()
     Q_EMIT reachedEnd();
 }
 
+void FakeMovieControl::openLink(const QUrl &url)
+{
+    Q_EMIT linkOpened(url);
+}
+
 MovieControl *FakeMovieFactory::create(QWidget *parent)
 {
     if (failCreate)

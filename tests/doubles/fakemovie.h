@@ -31,6 +31,7 @@ public:
     void tellTimeline(Timeline timeline, int totalFrames, double frameRate);
     void showFrame(int frame);
     void arriveAtEnd();
+    void openLink(const QUrl &url);
 
     // Calls in order: "Movie <url>", "Play", "StopPlay", "Rewind", "Stop", "Back", "Forward", "Seek <frame>".
     QStringList calls;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -17,6 +18,8 @@
 
 #include <memory>
 #include <optional>
+
+#include <signal.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -53,10 +56,18 @@ private Q_SLOTS:
     void volumeReachesRuffle();
     void unloadableMovieShowsMessage_data();
     void unloadableMovieShowsMessage();
+    void linksKeepThePlayer_data();
+    void linksKeepThePlayer();
+    void reportsThatDoNotHoldAreDropped();
+    void failedMovieIsStopped_data();
+    void failedMovieIsStopped();
+    void deadRendererShowsMessage();
     void mouseWindowIsTheView();
     void factoryWithoutRuffleThrows();
     void warmedPagesStartFresh();
     void movieOpenedWhileWarmingPlays();
+    void reframedWindowMakesNoSpare();
+    void deadSpareIsNotHandedOut();
     void brokenRuffleFailsAsWithoutWarmUp_data();
     void brokenRuffleFailsAsWithoutWarmUp();
 
@@ -86,6 +97,15 @@ private:
     // Opens a movie and waits until its timeline is known.
     RuffleMovie *openKnown(const QString &path);
     static int lastChanged(const QSignalSpy &spy) { return spy.isEmpty() ? 0 : spy.last().at(0).toInt(); }
+    static QWebEnginePage *pageOf(RuffleMovie *movie)
+    {
+        return qobject_cast<QWebEngineView *>(movie->widget())->page();
+    }
+    // The web engine's renderer processes that this test started.
+    static QList<qint64> renderers();
+    // Exited, reaped or not.
+    static bool hasEnded(qint64 pid);
+    static qint64 residentMegabytes(qint64 pid);
 
     TestSite m_site{QString::fromUtf8(ZIRRABEE_RUFFLE_DIR)};
     // Neither the site nor a movie's host: no movie may reach it.
@@ -134,6 +154,8 @@ void TestRuffleMovie::initTestCase()
     m_site.addFile(u"movies/elsewhere-loader.swf"_s,
                    makeSwf({u"--frames"_s, u"1"_s, u"--load"_s, m_elsewhere.url(u"child.swf"_s)}));
     m_site.addFile(u"movies/text.swf"_s, "<html>not a movie</html>");
+    const QByteArray packed = makeSwf(moving + QStringList{u"--compressed"_s});
+    m_site.addFile(u"movies/packed-half.swf"_s, packed.left(packed.size() / 2));
     const QStringList tenFrames{u"--frames"_s, u"10"_s, u"--fps"_s, u"10"_s, u"--report-frames"_s};
     m_site.addFile(u"movies/colours.swf"_s, makeSwf(tenFrames + QStringList{u"--colors"_s, colorList()}));
     m_site.addFile(u"movies/colours-packed.swf"_s,
@@ -232,6 +254,54 @@ bool TestRuffleMovie::showsColor(QWidget *widget, QRgb color)
         }
     }
     return false;
+}
+
+// The fields of /proc/<pid>/stat after the name (state, parent...); none once the process is gone.
+QList<QByteArray> processStat(qint64 pid)
+{
+    QFile stat(u"/proc/%1/stat"_s.arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    // The name may hold blanks and parentheses.
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2).split(' ');
+}
+
+qint64 parentOf(qint64 pid)
+{
+    return processStat(pid).value(1).toLongLong();
+}
+
+// Chromium forks its renderers from a zygote, a child of this process, and
+// they keep the zygote's command line.
+QList<qint64> TestRuffleMovie::renderers()
+{
+    QList<qint64> found;
+    const qint64 self = QCoreApplication::applicationPid();
+    for (const QString &entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
+        const qint64 pid = entry.toLongLong();
+        QFile commandLine(u"/proc/%1/cmdline"_s.arg(entry));
+        if (pid > 0 && parentOf(pid) != self && parentOf(parentOf(pid)) == self
+            && commandLine.open(QIODevice::ReadOnly) && commandLine.readAll().contains("--type=zygote"))
+            found << pid;
+    }
+    return found;
+}
+
+bool TestRuffleMovie::hasEnded(qint64 pid)
+{
+    const QList<QByteArray> stat = processStat(pid);
+    return stat.isEmpty() || stat.first() == "Z";
+}
+
+qint64 TestRuffleMovie::residentMegabytes(qint64 pid)
+{
+    QFile status(u"/proc/%1/status"_s.arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = status.readAll();
+    const qsizetype at = text.indexOf("VmRSS:");
+    return at < 0 ? 0 : text.mid(at + 6, text.indexOf('\n', at) - at - 6).simplified().split(' ').value(0).toLongLong() / 1024;
 }
 
 RuffleMovie *TestRuffleMovie::openKnown(const QString &path)
@@ -732,6 +802,168 @@ void TestRuffleMovie::unloadableMovieShowsMessage()
     movie->Forward();
 }
 
+void TestRuffleMovie::linksKeepThePlayer_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("target");
+    // The address handed to the program, or nothing.
+    QTest::addColumn<QString>("opened");
+    // Whether the refusal is logged with the address.
+    QTest::addColumn<bool>("logged");
+
+    const QString page = m_site.url(u"page.html"_s);
+    const QString https = QString(page).replace(u"http:"_s, u"https:"_s);
+    const QString elsewhere = m_elsewhere.url(u"page.html"_s);
+    // If the script ran anywhere, the site would see this request.
+    const QString script = u"javascript:fetch('%1');void(0)"_s.arg(m_site.url(u"ran-js"_s));
+    QTest::newRow("site, no target") << page << QString() << page << false;
+    QTest::newRow("site, _self") << page << u"_self"_s << page << false;
+    QTest::newRow("site, _top") << page << u"_top"_s << page << false;
+    QTest::newRow("site, _parent") << page << u"_parent"_s << page << false;
+    QTest::newRow("site, _blank") << page << u"_blank"_s << page << false;
+    QTest::newRow("site, named window") << page << u"more"_s << page << false;
+    QTest::newRow("site, https") << https << QString() << https << false;
+    // Inside a movie, relative addresses resolve against the movie's folder.
+    QTest::newRow("site, relative") << u"page.html"_s << QString() << m_site.url(u"movies/page.html"_s) << false;
+    QTest::newRow("other host, no target") << elsewhere << QString() << QString() << true;
+    QTest::newRow("other host, _blank") << elsewhere << u"_blank"_s << QString() << true;
+    QTest::newRow("other host, named window") << elsewhere << u"more"_s << QString() << true;
+    QTest::newRow("site as the user name") << QString(elsewhere).replace(u"://"_s, u"://127.0.0.1@"_s)
+                                           << QString() << QString() << true;
+    QTest::newRow("mailto, no target") << u"mailto:family@example.com"_s << QString() << QString() << false;
+    QTest::newRow("mailto, _blank") << u"mailto:family@example.com"_s << u"_blank"_s << QString() << false;
+    QTest::newRow("javascript, no target") << script << QString() << QString() << false;
+    QTest::newRow("javascript, _blank") << script << u"_blank"_s << QString() << false;
+}
+
+// A movie's getURL never takes the player page away: a page of the site goes
+// to the program, anything else nowhere; the movie plays on and obeys.
+void TestRuffleMovie::linksKeepThePlayer()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, target);
+    QFETCH(QString, opened);
+    QFETCH(bool, logged);
+
+    const QString path = u"movies/link-%1.swf"_s.arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+    m_site.addFile(path, makeSwf({u"--frames"_s, u"10"_s, u"--fps"_s, u"20"_s, u"--report-frames"_s, u"--get-url"_s,
+                                  u"1"_s, address, target}));
+    WarningLog warnings;
+    RuffleMovie *movie = create();
+    QSignalSpy links(movie, &MovieControl::linkOpened);
+    QSignalSpy reports(movie, &RuffleMovie::fsCommand);
+    QSignalSpy frames(movie, &MovieControl::frameChanged);
+    QSignalSpy known(movie, &MovieControl::timelineKnown);
+    movie->setMovie(m_site.url(path));
+    QVERIFY(known.wait(20000));
+    QCOMPARE(known.at(0).at(0).value<MovieControl::Timeline>(), MovieControl::Timeline::Seekable);
+    // Frame 1, with its link, runs again on every loop.
+    QVERIFY(waitForFrames(reports, 25));
+    if (opened.isEmpty()) {
+        QCOMPARE(links.size(), 0);
+    } else {
+        QVERIFY(!links.isEmpty());
+        for (const QList<QVariant> &link : std::as_const(links))
+            QCOMPARE(link.at(0).toUrl(), QUrl(opened));
+    }
+    QCOMPARE(warnings.contains(address), logged);
+    QVERIFY(!m_site.requests().contains(u"GET /ran-js"_s));
+    QVERIFY(m_elsewhere.requests().isEmpty());
+
+    movie->StopPlay();
+    movie->seek(7);
+    QTRY_VERIFY(frames.contains(QVariantList{7}));
+    QTRY_VERIFY(showsColor(movie->widget(), Red));
+}
+
+// The page runs the movie's scripts, which can write what the page writes to
+// the console: reports that do not hold reach no signal, and a frame rate
+// that is no number arrives as a usable one.
+void TestRuffleMovie::reportsThatDoNotHoldAreDropped()
+{
+    // Its frames report nothing: ActionScript 3 runs no frame actions of ours.
+    RuffleMovie *movie = openKnown(u"movies/as3.swf"_s);
+    QSignalSpy timelines(movie, &MovieControl::timelineKnown);
+    QSignalSpy frames(movie, &MovieControl::frameChanged);
+    QSignalSpy failed(movie, &RuffleMovie::movieFailed);
+    QSignalSpy reports(movie, &RuffleMovie::fsCommand);
+    const QStringList lines{
+        u"{event: 'frame', frame: 0}"_s,
+        u"{event: 'frame', frame: '3'}"_s,
+        u"{event: 'failed'}"_s,
+        u"{event: 'fscommand', command: 'frame', args: 5}"_s,
+        u"{event: 'timeline', timeline: 'seekable', totalFrames: -5, frameRate: 12}"_s,
+        u"{event: 'timeline', timeline: 'seekable', totalFrames: 10, frameRate: NaN}"_s,
+        u"{event: 'timeline', timeline: 'seekable', totalFrames: 10, frameRate: 0}"_s,
+        u"{event: 'frame', frame: 11}"_s,
+    };
+    for (const QString &line : lines)
+        evaluate(movie, u"console.log('zirrabee:' + JSON.stringify(%1))"_s.arg(line));
+    evaluate(movie, u"console.log('zirrabee:{not json')"_s);
+    // Reports arrive in order: once this one is here, all are.
+    evaluate(movie, u"console.log('zirrabee:' + JSON.stringify({event: 'fscommand', command: 'last', args: ''}))"_s);
+    QTRY_COMPARE(reports.size(), 1);
+    QCOMPARE(reports.at(0).at(0).toString(), u"last"_s);
+    QCOMPARE(timelines.size(), 2);
+    for (const QList<QVariant> &timeline : std::as_const(timelines)) {
+        QCOMPARE(timeline.at(1).toInt(), 10);
+        QCOMPARE(timeline.at(2).toDouble(), 12.0);
+    }
+    QVERIFY(frames.isEmpty());
+    QVERIFY(failed.isEmpty());
+}
+
+void TestRuffleMovie::failedMovieIsStopped_data()
+{
+    QTest::addColumn<QString>("path");
+
+    // Ruffle waits for the rest of the stream; the page gives up after a few seconds.
+    QTest::newRow("compressed, cut short") << u"movies/packed-half.swf"_s;
+    QTest::newRow("not a movie") << u"movies/text.swf"_s;
+}
+
+// A movie hidden behind the message makes no sound and no frame: it is
+// halted, and stays so whatever the window asks.
+void TestRuffleMovie::failedMovieIsStopped()
+{
+    QFETCH(QString, path);
+
+    RuffleMovie *movie = open(m_site.url(path));
+    QSignalSpy failed(movie, &RuffleMovie::movieFailed);
+    movie->Play();
+    QVERIFY(failed.wait(20000));
+    const QString playing = u"document.querySelector('ruffle-player').isPlaying"_s;
+    QTRY_COMPARE(evaluate(movie, playing), QVariant(false));
+    movie->Play();
+    QVERIFY(!failed.wait(1000));
+    QCOMPARE(evaluate(movie, playing), QVariant(false));
+}
+
+// A renderer that dies takes the page with it: the player says the movie
+// cannot play, in the movie's area, and takes commands as before.
+void TestRuffleMovie::deadRendererShowsMessage()
+{
+    const QString url = m_site.url(u"movies/long.swf"_s);
+    RuffleMovie *movie = open(url);
+    QSignalSpy frames(movie, &RuffleMovie::fsCommand);
+    QSignalSpy failed(movie, &RuffleMovie::movieFailed);
+    QVERIFY(waitForFrames(frames, 2));
+    const qint64 renderer = pageOf(movie)->renderProcessPid();
+    QVERIFY(renderer > 0);
+    QCOMPARE(kill(pid_t(renderer), SIGKILL), 0);
+    QVERIFY(failed.wait(10000));
+    const QString message = u"这个动画无法播放。\n"_s + url;
+    QCOMPARE(failed.at(0).at(0).toString(), message);
+    auto *shown = movie->widget()->findChild<QLabel *>(u"movieMessage"_s);
+    QVERIFY(shown);
+    QCOMPARE(shown->text(), message);
+    QTRY_VERIFY(showsColor(movie->widget(), qRgb(0x30, 0x30, 0x30)));
+    movie->Play();
+    movie->seek(3);
+    movie->setVolume(50);
+    QCOMPARE(failed.size(), 1);
+}
+
 void TestRuffleMovie::mouseWindowIsTheView()
 {
     RuffleMovie *movie = open(m_site.url(u"movies/plain.swf"_s));
@@ -807,6 +1039,56 @@ void TestRuffleMovie::movieOpenedWhileWarmingPlays()
     QVERIFY(waitForFrames(frames, 3));
     QTRY_VERIFY(showsColor(movie->widget(), Red));
     m_window.reset();
+}
+
+// Entering and leaving full screen hides the window and shows it again at
+// once: the movie plays on, and no spare may compile Ruffle beside it. A
+// window that stays hidden makes one.
+void TestRuffleMovie::reframedWindowMakesNoSpare()
+{
+    RuffleMovie *first = open(m_site.url(u"movies/plain.swf"_s));
+    QSignalSpy frames(first, &RuffleMovie::fsCommand);
+    QVERIFY(waitForFrames(frames, 1));
+    m_window->setWindowFlag(Qt::FramelessWindowHint, true);
+    m_window->show();
+    // Whatever the hide set off has run by then.
+    QTest::qWait(200);
+    QVERIFY(!isWarmPage(create()));
+
+    m_window->hide();
+    QCoreApplication::processEvents();
+    QVERIFY(isWarmPage(create()));
+}
+
+// A spare whose renderer died is no page for a movie: the next movie gets
+// one that plays.
+void TestRuffleMovie::deadSpareIsNotHandedOut()
+{
+    RuffleMovieFactory factory(QUrl(m_site.url(QString())), QString::fromUtf8(ZIRRABEE_RUFFLE_DIR));
+    const QList<qint64> before = renderers();
+    factory.warmUp();
+    // The spare's renderer, once Ruffle is in it: a renderer killed before
+    // the page is in it would only be replaced.
+    const auto spare = [&before] {
+        const QList<qint64> now = renderers();
+        const auto found = std::find_if(now.cbegin(), now.cend(),
+                                        [&](qint64 pid) { return !before.contains(pid) && residentMegabytes(pid) > 100; });
+        return found == now.cend() ? 0 : *found;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(spare() > 0, 30000);
+    const qint64 renderer = spare();
+    QCOMPARE(kill(pid_t(renderer), SIGKILL), 0);
+    QTRY_VERIFY(hasEnded(renderer));
+    QCoreApplication::processEvents();
+
+    QWidget window;
+    window.resize(320, 240);
+    auto *movie = static_cast<RuffleMovie *>(factory.create(&window));
+    movie->widget()->setGeometry(0, 0, 320, 240);
+    window.show();
+    QSignalSpy frames(movie, &RuffleMovie::fsCommand);
+    movie->setMovie(m_site.url(u"movies/plain.swf"_s));
+    QVERIFY(waitForFrames(frames, 3));
 }
 
 void TestRuffleMovie::brokenRuffleFailsAsWithoutWarmUp_data()

@@ -142,7 +142,8 @@ def fscommand(command, args):
 
 def make_swf(frames=10, width=320, height=240, fps=12, background=(32, 32, 48),
              colors=((230, 40, 40),), report_frames=False, report_command="frame", load_movie=None,
-             compressed=False, version=8, actionscript=None, stop_at_end=False, shadow_level0=False):
+             compressed=False, version=8, actionscript=None, stop_at_end=False, shadow_level0=False,
+             links=()):
     """Returns the bytes of a movie of `frames` frames.
 
     One rectangle, a quarter of the stage wide, moves from the left edge to
@@ -153,7 +154,8 @@ def make_swf(frames=10, width=320, height=240, fps=12, background=(32, 32, 48),
     actionscript 2 or 3, the movie starts with FileAttributes saying which
     (an ActionScript 3 movie carries no code). With stop_at_end, the last
     frame halts the movie. With shadow_level0, frame 1 sets a variable
-    named _level0 on the main timeline.
+    named _level0 on the main timeline. links holds (frame, url, target)
+    triples: frame n calls getURL(url, target), an empty target meaning none.
     """
     if frames < 1:
         raise ValueError("a movie has at least one frame")
@@ -177,6 +179,9 @@ def make_swf(frames=10, width=320, height=240, fps=12, background=(32, 32, 48),
             body += get_url(load_movie, "_level1")
         if report_frames:
             body += fscommand(report_command, str(frame + 1))
+        for link_frame, url, target in links:
+            if link_frame == frame + 1:
+                body += get_url(url, target)
         if stop_at_end and frame == frames - 1:
             body += stop()
         body += tag(1)
@@ -522,6 +527,8 @@ def main():
     parser.add_argument("--shape", choices=sorted(SHAPES),
                         help="a movie shaped like a loader, a preloader or one that lists _global and _level0; "
                              "--frames gives its cartoon's length, --size and --colors do not apply")
+    parser.add_argument("--get-url", nargs=3, action="append", default=[], metavar=("FRAME", "URL", "TARGET"),
+                        help='getURL(URL, TARGET) in frame FRAME; an empty TARGET for none')
     args = parser.parse_args()
     if args.shape:
         data = SHAPES[args.shape](frames=args.frames, fps=args.fps, version=args.version, compressed=args.compressed)
@@ -534,7 +541,8 @@ def main():
                     report_frames=args.report_frames, report_command=args.report_command,
                     load_movie=args.load, compressed=args.compressed, version=args.version,
                     actionscript=args.actionscript, stop_at_end=args.stop_at_end,
-                    shadow_level0=args.shadow_level0)
+                    shadow_level0=args.shadow_level0,
+                    links=[(int(frame), url, target) for frame, url, target in args.get_url])
     with open(args.output, "wb") as f:
         f.write(data)
 
