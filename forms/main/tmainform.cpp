@@ -63,6 +63,7 @@ void Tmainform::attachPlayer(Tshowform *player)
     m_showform = player;
     m_playlist = std::make_unique<PlaylistBox>(sListBox4, [this](const QString &title) { playFromPlaylist(title); });
     m_showform->attachPlaylist(m_playlist.get());
+    FormSupport::connectGuarded(m_showform, &Tshowform::linkOpened, this, &Tmainform::showformLinkOpened);
     setIcons();
 }
 
@@ -209,6 +210,14 @@ void Tmainform::WebBrowser1CommandStateChange(int command, bool enable)
 void Tmainform::WebBrowser1NewWindow2(BrowserControl **ppDisp)
 {
     *ppDisp = WebBrowser3;
+}
+
+// A page a movie opens comes up in the browser, as the site's pop-ups do.
+void Tmainform::showformLinkOpened(const QUrl &url)
+{
+    WebBrowser1->Navigate(url.toString());
+    raise();
+    activateWindow();
 }
 
 void Tmainform::WebBrowser3BeforeNavigate2(const QString &url, bool *cancel)

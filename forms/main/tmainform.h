@@ -9,6 +9,7 @@
 
 class BrowserControl;
 class PlaylistBox;
+class QUrl;
 class QBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -87,6 +88,7 @@ private:
     // Browser events.
     void WebBrowser1BeforeNavigate2(const QString &url, bool *cancel);
     void WebBrowser1NewWindow2(BrowserControl **ppDisp);
+    void showformLinkOpened(const QUrl &url);
     void WebBrowser1CommandStateChange(int command, bool enable);
     void WebBrowser3BeforeNavigate2(const QString &url, bool *cancel);
 

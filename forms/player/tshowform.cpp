@@ -174,6 +174,7 @@ MovieControl *Tshowform::replaceMovieControl(MovieSource source)
     ++m_movieSerial;
     m_movieSource = source;
     m_advanceFailed = false;
+    m_linksOpened.clear();
     connectMovie();
     m_movieLayout->addWidget(m_movie->widget(), 0, 0);
     m_movie->widget()->raise();
@@ -195,6 +196,17 @@ void Tshowform::connectMovie()
         [this, movie] {
             if (movie && movie == m_movie)
                 ErrorReport::run([this] { movieReachedEnd(); });
+        },
+        Qt::QueuedConnection);
+    // A movie that opens a page in a frame it loops through would open it
+    // again on every pass: each movie opens a page once.
+    connect(
+        m_movie, &MovieControl::linkOpened, this,
+        [this, movie](const QUrl &url) {
+            if (movie && movie == m_movie && !m_linksOpened.contains(url)) {
+                m_linksOpened.insert(url);
+                Q_EMIT linkOpened(url);
+            }
         },
         Qt::QueuedConnection);
 }

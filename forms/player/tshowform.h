@@ -5,6 +5,8 @@
 #include "imagelist.h"
 
 #include <QEvent>
+#include <QSet>
+#include <QUrl>
 #include <QWidget>
 
 #include <memory>
@@ -44,6 +46,10 @@ public:
     MovieControl *replaceMovieControl(MovieSource source = MovieSource::Elsewhere);
 
     bool windowed() const;
+
+Q_SIGNALS:
+    // The movie opened a page of the site; the main window's browser shows it.
+    void linkOpened(const QUrl &url);
 
 protected:
     bool event(QEvent *event) override;
@@ -94,6 +100,7 @@ private:
     MovieSource m_movieSource = MovieSource::Elsewhere;
     // Continuous play could not go on from the current movie.
     bool m_advanceFailed = false;
+    QSet<QUrl> m_linksOpened;
 
     QWidget *m_movieArea = nullptr;
     QGridLayout *m_movieLayout = nullptr;

@@ -59,6 +59,7 @@ private Q_SLOTS:
     void seekKeepsPlayState();
     void dragHoldsTheHandle();
     void newMovieResetsPosition();
+    void movieLinksOpenInTheBrowser();
     void continuousPlay_data();
     void continuousPlay();
     void continuousPlayOpensTheNextMovie();
@@ -829,6 +830,32 @@ void tst_Player::newMovieWhileTheHandleIsHeld()
     movie(f)->showFrame(50);
     QCOMPARE(slider->value(), 50);
     QCOMPARE(movie(f)->calls, QStringList());
+}
+
+// A page of the site that a movie opens shows in the main window's browser,
+// once per movie however often the movie asks for it.
+void tst_Player::movieLinksOpenInTheBrowser()
+{
+    FormFixture f;
+    showPlayer(f);
+    f.browser1->calls.clear();
+    const QUrl page(u"http://site.test/more.html"_s);
+    movie(f)->openLink(page);
+    movie(f)->openLink(page);
+    movie(f)->openLink(QUrl(u"http://site.test/other.html"_s));
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(f.browser1->calls, (QStringList{u"Navigate http://site.test/more.html"_s,
+                                             u"Navigate http://site.test/other.html"_s}));
+
+    // The next movie asks afresh; a link from the one it replaced is dropped.
+    QPointer<FakeMovieControl> old = movie(f);
+    old->openLink(QUrl(u"http://site.test/late.html"_s));
+    f.showform->replaceMovieControl();
+    movie(f)->openLink(page);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(f.browser1->calls.size(), 3);
+    QCOMPARE(f.browser1->calls.last(), u"Navigate http://site.test/more.html"_s);
+    QVERIFY(f.errors.isEmpty());
 }
 
 void tst_Player::continuousPlay_data()
