@@ -346,7 +346,8 @@
     // or loops a few frames while a clip plays the cartoon (loaders,
     // preloaders, games), or is too short to be one, never ends: the user
     // goes on with Next.
-    const cartoonSeconds = 5;
+    // A few seconds: the shortest cartoons of the demo run 3.2 s.
+    const cartoonSeconds = 3;
     // A look may find the timeline a few frames further on than the time
     // since the previous frame was first seen allows (the page and Ruffle do
     // not keep time to the frame), and Ruffle catches up frames after a stall
