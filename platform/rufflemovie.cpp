@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QEvent>
 #include <QJsonArray>
@@ -322,10 +323,28 @@ RuffleMovieFactory::~RuffleMovieFactory()
     delete std::exchange(m_sparePage, nullptr);
 }
 
+// The engine learns that a renderer has ended a little after the process has
+// gone; until then its page looks alive. A renderer that has not started yet
+// has no process number.
+static bool rendererEnded(const QWebEnginePage *page)
+{
+    const qint64 pid = page->renderProcessPid();
+    if (pid <= 0)
+        return false;
+    QFile stat(u"/proc/%1/stat"_s.arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    // "pid (name) state ...": a zombie has ended too.
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
+}
+
 MovieControl *RuffleMovieFactory::create(QWidget *parent)
 {
     if (!ruffleInstalled())
         throw Error(u"找不到动画播放器 Ruffle:%1"_s.arg(QDir::toNativeSeparators(m_rufflePath)));
+    if (m_sparePage && rendererEnded(m_sparePage))
+        std::exchange(m_sparePage, nullptr)->deleteLater();
     // A spare still warming up is taken all the same: it is further on than a new page.
     MoviePage *page = m_sparePage ? m_sparePage : makePage(false);
     m_sparePage = nullptr;

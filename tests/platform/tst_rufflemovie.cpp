@@ -1077,9 +1077,10 @@ void TestRuffleMovie::deadSpareIsNotHandedOut()
     };
     QTRY_VERIFY_WITH_TIMEOUT(spare() > 0, 30000);
     const qint64 renderer = spare();
+    // The engine learns of the end a little later; the factory must not
+    // hand the page out in between either.
     QCOMPARE(kill(pid_t(renderer), SIGKILL), 0);
     QTRY_VERIFY(hasEnded(renderer));
-    QCoreApplication::processEvents();
 
     QWidget window;
     window.resize(320, 240);
