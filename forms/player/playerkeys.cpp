@@ -14,15 +14,6 @@ PlayerKeys::~PlayerKeys()
     qApp->removeEventFilter(this);
 }
 
-bool PlayerKeys::isKeyOf(const QObject *target, const QWidget *ancestor) const
-{
-    for (const QObject *o = target; o; o = o->parent()) {
-        if (o == ancestor)
-            return true;
-    }
-    return false;
-}
-
 // Widget deliveries only: the window system's delivery to the top-level
 // QWindow comes first and hands the event on to the focused widget.
 bool PlayerKeys::inPlayer(const QObject *target) const
@@ -37,7 +28,7 @@ bool PlayerKeys::eventFilter(QObject *watched, QEvent *event)
         if (inPlayer(watched)) {
             if (m_isMovie(watched))
                 m_movieHasKeys = true;
-            else if (isKeyOf(watched, m_bar))
+            else if (m_bar == watched || m_bar->isAncestorOf(static_cast<QWidget *>(watched)))
                 m_movieHasKeys = false;
         }
         break;

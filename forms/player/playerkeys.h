@@ -38,7 +38,6 @@ protected:
 
 private:
     bool inPlayer(const QObject *target) const;
-    bool isKeyOf(const QObject *target, const QWidget *ancestor) const;
     // Acts on a key the player takes; true when it is one.
     bool playerKey(QEvent *event);
 

@@ -130,9 +130,7 @@ def stop():
 
 def level0_variable():
     """DoAction with _root["_level0"] = 50: a root variable named like the main timeline."""
-    push_root = b"\x96" + struct.pack("<H", 7) + b"\0_root\0"
-    push_pair = b"\x96" + struct.pack("<H", 14) + b"\0_level0\0" + b"\x07" + struct.pack("<i", 50)
-    return tag(12, push_root + b"\x1c" + push_pair + b"\x4f\0")
+    return do_action(set_member(get_variable("_root"), "_level0", 50))
 
 
 def fscommand(command, args):
