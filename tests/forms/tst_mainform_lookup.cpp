@@ -22,8 +22,6 @@ private Q_SLOTS:
     void sequences_data();
     void sequences();
     void treeClickAfterFailedDoubleClick();
-    void playlistStepping_data();
-    void playlistStepping();
     void playlistDoubleClickAddsHistoryOnlyAfterSuccess();
 
 private:
@@ -160,42 +158,6 @@ void tst_MainFormLookup::treeClickAfterFailedDoubleClick()
     QCOMPARE(tree->model()->rowCount(songs), 2);
     QCOMPARE(f.lookup->calls,
              (QStringList{u"titlesOfClass 中文儿歌"_s, u"detailOf 中文儿歌"_s, u"titlesOfClass 中文儿歌"_s}));
-}
-
-void tst_MainFormLookup::playlistStepping_data()
-{
-    QTest::addColumn<int>("selected");
-    QTest::addColumn<QString>("button");
-    QTest::addColumn<int>("selectedAfter");
-    QTest::addColumn<QString>("played");
-
-    QTest::newRow("previous on the first: none, nothing plays") << 0 << "sSpeedButton1" << -1 << QString();
-    QTest::newRow("previous with none: nothing") << -1 << "sSpeedButton1" << -1 << QString();
-    QTest::newRow("previous from the second") << 1 << "sSpeedButton1" << 0 << u"喜羊羊与灰太狼"_s;
-    QTest::newRow("next with none: the first") << -1 << "sSpeedButton5" << 0 << u"喜羊羊与灰太狼"_s;
-    QTest::newRow("next from the first") << 0 << "sSpeedButton5" << 1 << u"小老鼠上灯台"_s;
-    QTest::newRow("next on the last: nothing") << 1 << "sSpeedButton5" << 1 << QString();
-}
-
-void tst_MainFormLookup::playlistStepping()
-{
-    QFETCH(int, selected);
-    QFETCH(QString, button);
-    QFETCH(int, selectedAfter);
-    QFETCH(QString, played);
-    FormFixture f;
-    fillCatalogue(*f.lookup);
-    auto *playlist = f.find<TitleListView>("sListBox4");
-    playlist->titles()->append({u"喜羊羊与灰太狼"_s, u"小老鼠上灯台"_s});
-    if (selected >= 0)
-        playlist->setCurrentIndex(playlist->model()->index(selected, 0));
-    f.showform->findChild<QToolButton *>(button)->click();
-    QCOMPARE(playlist->currentIndex().row(), selectedAfter);
-    QCOMPARE(f.movies.created.size(), played.isEmpty() ? 0 : 1);
-    const QStringList calls = played.isEmpty() ? QStringList() : QStringList{u"movieOf "_s + played, u"close"_s};
-    QCOMPARE(f.lookup->calls, calls);
-    if (!played.isEmpty())
-        QCOMPARE(f.showform->windowTitle(), played);
 }
 
 void tst_MainFormLookup::playlistDoubleClickAddsHistoryOnlyAfterSuccess()

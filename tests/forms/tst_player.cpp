@@ -5,7 +5,6 @@
 
 #include "core/error.h"
 #include "core/titlelistmodel.h"
-#include "doubles/fakeplaylist.h"
 #include "forms/main/titlelistview.h"
 
 #include <QAction>
@@ -166,37 +165,81 @@ void tst_Player::playlistStepping_data()
 {
     QTest::addColumn<QStringList>("titles");
     QTest::addColumn<int>("selected");
-    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("step");
     QTest::addColumn<int>("selectedAfter");
-    QTest::addColumn<QStringList>("played");
+    QTest::addColumn<QString>("played");
 
+    struct Row
+    {
+        const char *name;
+        QStringList titles;
+        int selected;
+        bool next;
+        int selectedAfter;
+        QString played;
+    };
     const QStringList three{u"甲"_s, u"乙"_s, u"丙"_s};
-    QTest::newRow("previous, empty list") << QStringList() << -1 << "sSpeedButton1" << -1 << QStringList();
-    QTest::newRow("previous with none selected") << three << -1 << "sSpeedButton1" << -1 << QStringList();
-    QTest::newRow("previous on the first: none") << three << 0 << "sSpeedButton1" << -1 << QStringList();
-    QTest::newRow("previous from the last") << three << 2 << "sSpeedButton1" << 1 << QStringList{u"乙"_s};
-    QTest::newRow("next, empty list") << QStringList() << -1 << "sSpeedButton5" << -1 << QStringList();
-    QTest::newRow("next with none selected: the first") << three << -1 << "sSpeedButton5" << 0 << QStringList{u"甲"_s};
-    QTest::newRow("next from the middle") << three << 1 << "sSpeedButton5" << 2 << QStringList{u"丙"_s};
-    QTest::newRow("next on the last") << three << 2 << "sSpeedButton5" << 2 << QStringList();
+    const Row rows[] = {
+        {"empty list", {}, -1, false, -1, {}},
+        {"none selected", three, -1, false, -1, {}},
+        {"on the first: none", three, 0, false, -1, {}},
+        {"from the last", three, 2, false, 1, u"乙"_s},
+        {"empty list", {}, -1, true, -1, {}},
+        {"none selected: the first", three, -1, true, 0, u"甲"_s},
+        {"from the middle", three, 1, true, 2, u"丙"_s},
+        {"on the last: nothing", three, 2, true, 2, {}},
+    };
+    // Continuous play at the end of a playlist movie steps as Next does.
+    for (const Row &row : rows) {
+        const auto add = [&row](const char *step, const char *caption) {
+            QTest::addRow("%s, %s", caption, row.name)
+                << row.titles << row.selected << QString::fromLatin1(step) << row.selectedAfter << row.played;
+        };
+        if (row.next) {
+            add("sSpeedButton5", "next");
+            add("end", "end of a playlist movie");
+        } else {
+            add("sSpeedButton1", "previous");
+        }
+    }
 }
 
-// The player alone, stepping through a playlist it knows only by the seam.
+// The player stepping through the main window's own playlist, which plays an
+// entry the way the window does: its movie from the catalogue, in the player.
 void tst_Player::playlistStepping()
 {
     QFETCH(QStringList, titles);
     QFETCH(int, selected);
-    QFETCH(QString, button);
+    QFETCH(QString, step);
     QFETCH(int, selectedAfter);
-    QFETCH(QStringList, played);
-    FakeMovieFactory movies;
-    Tshowform player(movies, nullptr);
-    FakePlaylist playlist(titles, selected);
-    player.attachPlaylist(&playlist);
+    QFETCH(QString, played);
+    FormFixture f;
+    for (const QString &title : titles)
+        f.lookup->movies.insert(title, title + u".swf"_s);
+    auto *playlist = f.find<TitleListView>("sListBox4");
+    playlist->titles()->append(titles);
+    if (selected >= 0)
+        playlist->setCurrentIndex(playlist->model()->index(selected, 0));
 
-    player.findChild<QToolButton *>(button)->click();
-    QCOMPARE(playlist.position, selectedAfter);
-    QCOMPARE(playlist.played, played);
+    if (step == u"end"_s) {
+        f.showform->replaceMovieControl(Tshowform::MovieSource::Playlist);
+        movie(f)->tellTimeline(MovieControl::Timeline::Seekable, 480, 24.0);
+        movie(f)->arriveAtEnd();
+        QCoreApplication::sendPostedEvents();
+    } else {
+        button(f, qPrintable(step))->click();
+    }
+    QCOMPARE(playlist->currentIndex().row(), selectedAfter);
+    QCOMPARE(playlist->selectionModel()->selectedIndexes().size(), selectedAfter >= 0 ? 1 : 0);
+    QCOMPARE(f.lookup->calls, played.isEmpty() ? QStringList() : (QStringList{u"movieOf "_s + played, u"close"_s}));
+    const auto &movies = f.movies.created;
+    const qsizetype before = step == u"end"_s ? 1 : 0;
+    QCOMPARE(movies.size(), before + (played.isEmpty() ? 0 : 1));
+    if (!played.isEmpty()) {
+        QCOMPARE(movies.last()->calls.first(), u"Movie http://site.test/"_s + played + u".swf"_s);
+        QCOMPARE(f.showform->windowTitle(), played);
+    }
+    QVERIFY(f.errors.isEmpty());
 }
 
 void tst_Player::playPauseStateSurvivesReopen()
@@ -862,39 +905,31 @@ void tst_Player::continuousPlay_data()
 {
     QTest::addColumn<bool>("on");
     QTest::addColumn<bool>("fromPlaylist");
-    QTest::addColumn<QStringList>("titles");
     QTest::addColumn<int>("selected");
-    QTest::addColumn<int>("selectedAfter");
-    QTest::addColumn<QStringList>("played");
+    QTest::addColumn<bool>("goesOn");
 
-    const QStringList three{u"甲"_s, u"乙"_s, u"丙"_s};
-    QTest::newRow("on: the next entry") << true << true << three << 0 << 1 << QStringList{u"乙"_s};
-    QTest::newRow("on, none selected: the first") << true << true << three << -1 << 0 << QStringList{u"甲"_s};
-    QTest::newRow("on, on the last: nothing") << true << true << three << 2 << 2 << QStringList();
-    QTest::newRow("on, empty list: nothing") << true << true << QStringList() << -1 << -1 << QStringList();
-    QTest::newRow("off: nothing") << false << true << three << 0 << 0 << QStringList();
-    QTest::newRow("off, on the last: nothing") << false << true << three << 2 << 2 << QStringList();
+    QTest::newRow("on: the next entry") << true << true << 0 << true;
+    QTest::newRow("off: nothing") << false << true << 0 << false;
     // A movie from the tree, the search, the history or a page stays out of the playlist.
-    QTest::newRow("on, not from the playlist: nothing") << true << false << three << 0 << 0 << QStringList();
-    QTest::newRow("on, not from the playlist, none selected: nothing")
-        << true << false << three << -1 << -1 << QStringList();
+    QTest::newRow("on, not from the playlist: nothing") << true << false << 0 << false;
+    QTest::newRow("on, not from the playlist, none selected: nothing") << true << false << -1 << false;
 }
 
-// At the end of a movie, continuous play does what Next does.
+// Whether a movie's end goes on through the playlist; where it goes is
+// playlistStepping's table.
 void tst_Player::continuousPlay()
 {
     QFETCH(bool, on);
     QFETCH(bool, fromPlaylist);
-    QFETCH(QStringList, titles);
     QFETCH(int, selected);
-    QFETCH(int, selectedAfter);
-    QFETCH(QStringList, played);
-    FakeMovieFactory movies;
-    Tshowform player(movies, nullptr);
-    FakePlaylist playlist(titles, selected);
-    playlist.opens = [&player](const QString &) { player.replaceMovieControl(Tshowform::MovieSource::Playlist); };
-    player.attachPlaylist(&playlist);
-    QToolButton *toggle = continuous(&player);
+    QFETCH(bool, goesOn);
+    FormFixture f;
+    f.lookup->movies = {{u"甲"_s, u"a.swf"_s}, {u"乙"_s, u"b.swf"_s}};
+    auto *playlist = f.find<TitleListView>("sListBox4");
+    playlist->titles()->append({u"甲"_s, u"乙"_s});
+    if (selected >= 0)
+        playlist->setCurrentIndex(playlist->model()->index(selected, 0));
+    QToolButton *toggle = continuous(f.showform);
     QVERIFY(toggle);
     QVERIFY(toggle->isChecked());
     if (!on)
@@ -903,14 +938,16 @@ void tst_Player::continuousPlay()
     QCOMPARE(toggle->property("imageIndex").toInt(), on ? 22 : 23);
 
     // Kept for every movie.
-    player.replaceMovieControl(Tshowform::MovieSource::Playlist);
-    player.replaceMovieControl(fromPlaylist ? Tshowform::MovieSource::Playlist : Tshowform::MovieSource::Elsewhere);
+    f.showform->replaceMovieControl(Tshowform::MovieSource::Playlist);
+    f.showform->replaceMovieControl(fromPlaylist ? Tshowform::MovieSource::Playlist
+                                                 : Tshowform::MovieSource::Elsewhere);
     QCOMPARE(toggle->isChecked(), on);
-    movies.created.last()->tellTimeline(MovieControl::Timeline::Seekable, 480, 24.0);
-    movies.created.last()->arriveAtEnd();
+    movie(f)->tellTimeline(MovieControl::Timeline::Seekable, 480, 24.0);
+    movie(f)->arriveAtEnd();
     QCoreApplication::sendPostedEvents();
-    QCOMPARE(playlist.position, selectedAfter);
-    QCOMPARE(playlist.played, played);
+    QCOMPARE(playlist->currentIndex().row(), goesOn ? selected + 1 : selected);
+    QCOMPARE(f.movies.created.size(), goesOn ? 3 : 2);
+    QCOMPARE(f.lookup->calls, goesOn ? (QStringList{u"movieOf 乙"_s, u"close"_s}) : QStringList());
 }
 
 // The next movie replaces the control that reported the end, through the
@@ -1027,18 +1064,19 @@ void tst_Player::continuousPlayStopsAtAnEntryThatCannotPlay()
 // family may have moved on to another movie, whose end it is not.
 void tst_Player::endOfAReplacedMovieIsIgnored()
 {
-    FakeMovieFactory movies;
-    Tshowform player(movies, nullptr);
-    FakePlaylist playlist({u"甲"_s, u"乙"_s, u"丙"_s}, 0);
-    player.attachPlaylist(&playlist);
-    player.replaceMovieControl(Tshowform::MovieSource::Playlist);
-    movies.created.last()->tellTimeline(MovieControl::Timeline::Seekable, 480, 24.0);
+    FormFixture f;
+    f.lookup->movies = {{u"甲"_s, u"a.swf"_s}, {u"乙"_s, u"b.swf"_s}};
+    auto *playlist = f.find<TitleListView>("sListBox4");
+    playlist->titles()->append({u"甲"_s, u"乙"_s});
+    playlist->setCurrentIndex(playlist->model()->index(0, 0));
+    f.showform->replaceMovieControl(Tshowform::MovieSource::Playlist);
+    movie(f)->tellTimeline(MovieControl::Timeline::Seekable, 480, 24.0);
 
-    movies.created.last()->arriveAtEnd();
-    player.replaceMovieControl(Tshowform::MovieSource::Playlist);
+    movie(f)->arriveAtEnd();
+    f.showform->replaceMovieControl(Tshowform::MovieSource::Playlist);
     QCoreApplication::sendPostedEvents();
-    QCOMPARE(playlist.played, QStringList());
-    QCOMPARE(playlist.position, 0);
+    QCOMPARE(f.lookup->calls, QStringList());
+    QCOMPARE(playlist->currentIndex().row(), 0);
 }
 
 void tst_Player::positionControlsLeaveTheKeys_data()

@@ -1,17 +1,24 @@
 #!/usr/bin/env python3
-"""The Debian package, unpacked and run by a new ordinary user.
+"""The Debian package, installed with apt, run by a new user and by root, and purged.
 
-Builds the package with cpack from the built tree, checks its menu entry and
-AppStream metadata, unpacks it into a scratch root (nothing is installed on
-the system), creates a user with `useradd -m` and runs the unpacked client as
-that user with Chromium's sandbox on, in a private X server against the demo
-catalogue and site. Checks that the main window shows the home page, a movie
-plays, a second start brings the first window up and exits, and closing saves
-the history into the user's data folder. Removes the user and the scratch root
-afterwards. Exits 77 (skipped) when it cannot run here (not root, a tool
-missing, a port taken), and fails instead when CI=true is set.
+Builds the package with cpack from the built tree and installs it with
+`apt-get install ./zirrabee_….deb` with no package sources, so dependencies
+resolve against what is installed (scripts/setup installs them) and nothing is
+ever downloaded; a missing dependency fails the install by name. Checks the
+installed menu entry and AppStream metadata; creates a user with `useradd -m`
+and runs the installed client as that user with Chromium's sandbox on, in a
+private X server against the demo catalogue and site: the main window shows
+the home page, a movie plays, a second start brings the first window up and
+exits, and closing saves the history into the user's data folder. Then root
+runs it once, which keeps its history beside the program. Removes the package,
+which keeps that history, then purges it and checks that nothing of it is
+left: none of the paths `dpkg -L` listed, no new path under /usr, /etc, /opt
+or /var/lib, no record in dpkg's database. Whatever happens, the package is
+purged and the user removed. Exits 77 (skipped) when it cannot run here (not root, a tool missing, a port
+taken, zirrabee installed already), and fails instead when CI=true is set.
 """
 
+import contextlib
 import glob
 import os
 import pwd
@@ -26,8 +33,16 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from e2e import MAIN_CAPTION, TITLE, Run, cannot_run  # noqa: E402
 from stack import PortTaken, Stack, stack_arguments, wait_until  # noqa: E402
 
-TOOLS = ["cpack", "dpkg-deb", "useradd", "userdel", "runuser", "pgrep", "Xvfb", "xdotool",
+PACKAGE = "zirrabee"
+EXE = "/usr/bin/zirrabee"
+PROGRAM_DIR = "/usr/lib/zirrabee"
+TOOLS = ["cpack", "apt-get", "dpkg", "dpkg-query", "useradd", "userdel", "runuser", "pgrep", "Xvfb", "xdotool",
          "desktop-file-validate", "appstreamcli"]
+# Where a package may leave things, as Debian's install and removal testing looks. apt's and
+# dpkg's own books change with every install (the package's records in dpkg's are checked apart),
+# and any Python run may write byte-code caches.
+WATCHED = ["/usr", "/etc", "/opt", "/var/lib"]
+BOOKS = ["/var/lib/apt/", "/var/lib/dpkg/"]
 
 
 def build_package(build_dir, out_dir):
@@ -38,12 +53,73 @@ def build_package(build_dir, out_dir):
     return packages[0]
 
 
-def check_metadata(root):
-    desktop = os.path.join(root, "usr/share/applications/org.zirrabee.Zirrabee.desktop")
-    metainfo = os.path.join(root, "usr/share/metainfo/org.zirrabee.Zirrabee.metainfo.xml")
-    for path in (desktop, metainfo, os.path.join(root, "usr/share/icons/hicolor/scalable/apps/zirrabee.svg"),
-                 os.path.join(root, "usr/lib/zirrabee/ruffle/ruffle.js")):
-        assert os.path.isfile(path), f"the package has no {path[len(root):]}"
+def status():
+    """dpkg's state of the package: installed, config-files, not-installed..."""
+    result = subprocess.run(["dpkg-query", "-W", "-f=${db:Status-Status}", PACKAGE], capture_output=True, text=True)
+    return result.stdout.strip() if result.returncode == 0 else "not-installed"
+
+
+def apt(work, *args, hint=""):
+    """apt-get with no package sources: it resolves against what is installed and can fetch nothing."""
+    no_sources = os.path.join(work, "no-sources")
+    os.makedirs(no_sources, exist_ok=True)
+    command = ["apt-get", "--yes", "-o", "DPkg::Lock::Timeout=60",
+               "-o", "Dir::Etc::SourceList=/dev/null", "-o", f"Dir::Etc::SourceParts={no_sources}",
+               # Keeps apt's cache files, built from the real sources, as they are.
+               "-o", "Dir::Cache::pkgcache=", "-o", "Dir::Cache::srcpkgcache=", *args]
+    result = subprocess.run(command, env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"),
+                            stdin=subprocess.DEVNULL, capture_output=True, text=True)
+    assert result.returncode == 0, \
+        f"{' '.join(command)} failed ({result.returncode}){hint}:\n{result.stdout}{result.stderr}"
+
+
+@contextlib.contextmanager
+def installed(work, deb):
+    """The package installed with apt for the block; purged afterwards if the block did not purge it."""
+    try:
+        # Nothing else is installed or removed on the way.
+        apt(work, "install", "--no-install-recommends", "--no-remove", os.path.abspath(deb),
+            hint="; a dependency that is not installed here is never downloaded (scripts/setup installs them)")
+        assert status() == "installed", f"after apt-get install, dpkg says {status()}"
+        yield
+    finally:
+        if status() != "not-installed":
+            subprocess.run(["dpkg", "--purge", PACKAGE], stdout=subprocess.DEVNULL)
+            if status() != "not-installed":
+                print(f"package: could not purge {PACKAGE} after the test; remove it with apt-get purge {PACKAGE}")
+        # The folder did not exist before the test: what a purge left there is reported, then goes.
+        if status() == "not-installed":
+            shutil.rmtree(PROGRAM_DIR, ignore_errors=True)
+
+
+def files_of_package():
+    result = subprocess.run(["dpkg", "-L", PACKAGE], check=True, capture_output=True, text=True)
+    return [path for path in result.stdout.splitlines() if path not in ("", "/.")]
+
+
+def watched_paths():
+    paths = set(WATCHED)
+    for top in WATCHED:
+        for folder, dirs, files in os.walk(top):
+            paths.update(os.path.join(folder, name) for name in dirs + files)
+    return paths
+
+
+def leftovers(before, packaged):
+    """What the package left behind: its own paths, new paths where packages install, its dpkg records."""
+    new = {path for path in watched_paths() - before
+           if not any(path.startswith(books) for books in BOOKS) and "/__pycache__" not in path}
+    new.update(path for path in packaged if path not in before and os.path.lexists(path))
+    new.update(glob.glob(f"/var/lib/dpkg/info/{PACKAGE}.*"))
+    return sorted(new)
+
+
+def check_metadata():
+    desktop = "/usr/share/applications/org.zirrabee.Zirrabee.desktop"
+    metainfo = "/usr/share/metainfo/org.zirrabee.Zirrabee.metainfo.xml"
+    for path in (desktop, metainfo, "/usr/share/icons/hicolor/scalable/apps/zirrabee.svg",
+                 os.path.join(PROGRAM_DIR, "ruffle/ruffle.js")):
+        assert os.path.isfile(path), f"the installed package has no {path}"
     subprocess.run(["desktop-file-validate", desktop], check=True)
     subprocess.run(["appstreamcli", "validate", "--no-net", metainfo], check=True, stdout=subprocess.DEVNULL)
 
@@ -139,47 +215,94 @@ class PackageRun(Run):
         with open(history, "rb") as f:
             lines = f.read().decode("gbk").split("\r\n")
         assert lines == [TITLE, ""], f"the history holds {lines}"
-        assert not os.path.exists(os.path.join(os.path.dirname(os.path.realpath(self.exe)), "listview.dat"))
+        assert not os.path.exists(os.path.join(PROGRAM_DIR, "listview.dat"))
+
+
+def run_as_root(stack, work, log):
+    """Root starts and closes the installed client once; root may write the program's folder, so the
+    history is kept there, as beside a copy of the program in a folder of its own."""
+    home = os.path.join(work, "root-home")
+    runtime = os.path.join(work, "root-runtime")
+    for folder in (home, runtime):
+        os.makedirs(folder, mode=0o700, exist_ok=True)
+    client = stack.spawn(["env", "-i", f"DISPLAY={stack.display}", f"HOME={home}", f"XDG_RUNTIME_DIR={runtime}",
+                          "PATH=/usr/bin:/bin", "QT_QPA_PLATFORM=xcb", "LANG=C.UTF-8",
+                          "QTWEBENGINE_DISABLE_SANDBOX=1", "QT_LOGGING_RULES=qt.webenginecontext.info=false;js.*=false",
+                          EXE], stdout=log, stderr=subprocess.STDOUT)
+    wait_until(lambda: stack.visible_windows(MAIN_CAPTION), 60, "root's main window")
+    client.terminate()
+    client.wait(30)
+    assert client.returncode == 0, f"root's client exited with {client.returncode}"
+    assert os.path.isfile(os.path.join(PROGRAM_DIR, "listview.dat")), "root's run kept no history beside the program"
+
+
+def time_limit_reached(*_):
+    raise AssertionError("the test ran past its time limit")
 
 
 def main():
     parser = stack_arguments(__doc__.splitlines()[0])
     parser.add_argument("--build-dir", required=True)
     parser.add_argument("--catalogue-host", required=True)
+    parser.add_argument("--time-limit", type=int, required=True,
+                        help="seconds after which the test stops itself, purging the package, before ctest kills it")
     args = parser.parse_args()
     if os.getuid() != 0:
-        return cannot_run("creating a user and running the client as that user needs root")
+        return cannot_run("installing a package and creating a user need root")
     missing = [tool for tool in TOOLS if not shutil.which(tool)]
     if missing:
         return cannot_run(f"missing {', '.join(missing)} (scripts/setup installs them)")
     if args.catalogue_host != "127.0.0.1":
         return cannot_run(f"the client was built for the catalogue on {args.catalogue_host}")
+    if status() != "not-installed":
+        return cannot_run(f"{PACKAGE} is {status()} on this system; the test installs and purges its own "
+                          f"(apt-get purge {PACKAGE} first)")
+    if os.path.lexists(PROGRAM_DIR):
+        return cannot_run(f"{PROGRAM_DIR} is left from an earlier installation; the test installs into it")
+    # ctest kills a test that runs past its time outright, and the package would stay installed: the
+    # test stops itself first. A termination purges it too.
+    signal.signal(signal.SIGALRM, time_limit_reached)
+    signal.alarm(args.time_limit)
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
+    started = time.monotonic()
     shutil.rmtree(args.work, ignore_errors=True)
     artifacts = os.path.join(args.work, "artifacts")
     os.makedirs(artifacts)
     client_log = os.path.join(args.work, "client.log")
-    root = tempfile.mkdtemp(prefix="zirrabee-root-")
+    # apt reads the package as its unprivileged user where it can.
+    deb_dir = tempfile.mkdtemp(prefix="zirrabee-deb-")
     try:
-        os.chmod(root, 0o755)
-        package = build_package(args.build_dir, os.path.join(args.work, "deb"))
-        subprocess.run(["dpkg-deb", "-x", package, root], check=True)
-        check_metadata(root)
+        os.chmod(deb_dir, 0o755)
+        package = build_package(args.build_dir, deb_dir)
         with User() as user, \
                 UserStack(user, args.work, args.site_root, args.catalogue_port, args.password, args.ruffle) as stack, \
                 open(client_log, "w") as log:
-            run = PackageRun(stack, os.path.join(root, "usr/bin/zirrabee"), artifacts, user)
-            try:
-                run.start_client(log)
-                run.open_category()
-                run.open_detail_page()
-                run.play()
-                run.second_start(log)
-                run.close()
-            except (AssertionError, subprocess.TimeoutExpired):
-                if run.main:
-                    stack.screenshot("root", os.path.join(artifacts, "failure.png"))
-                print("package: site requests:\n" + "\n".join(" ".join(r) for r in stack.requests()))
-                raise
+            before = watched_paths()
+            with installed(args.work, package):
+                packaged = files_of_package()
+                check_metadata()
+                run = PackageRun(stack, EXE, artifacts, user)
+                try:
+                    run.start_client(log)
+                    run.open_category()
+                    run.open_detail_page()
+                    run.play()
+                    run.second_start(log)
+                    run.close()
+                    run_as_root(stack, args.work, log)
+                except (AssertionError, subprocess.TimeoutExpired):
+                    if run.main:
+                        stack.screenshot("root", os.path.join(artifacts, "failure.png"))
+                    print("package: site requests:\n" + "\n".join(" ".join(r) for r in stack.requests()))
+                    raise
+                # Removing keeps root's history, as it would keep configuration, until the purge.
+                apt(args.work, "remove", PACKAGE)
+                assert status() == "config-files", f"after apt-get remove, dpkg says {status()}"
+                assert os.path.isfile(os.path.join(PROGRAM_DIR, "listview.dat")), "removing deleted root's history"
+                apt(args.work, "purge", PACKAGE)
+                assert status() == "not-installed", f"after apt-get purge, dpkg says {status()}"
+                left = leftovers(before, packaged)
+                assert not left, "the purged package left:\n  " + "\n  ".join(left)
     except PortTaken as error:
         return cannot_run(str(error))
     except (AssertionError, subprocess.TimeoutExpired, subprocess.CalledProcessError):
@@ -188,9 +311,10 @@ def main():
                 print("package: client output:\n" + f.read())
         raise
     finally:
-        shutil.rmtree(root, ignore_errors=True)
-    print(f"package: {os.path.basename(package)} unpacked and run by a new user with the sandbox on: "
-          f"home page, {TITLE} played, second start handed over, history saved in the user's data folder")
+        shutil.rmtree(deb_dir, ignore_errors=True)
+    print(f"package: {os.path.basename(package)} installed with apt, run by a new user with the sandbox on "
+          f"(home page, {TITLE} played, second start handed over, history in the user's data folder) and by "
+          f"root, then removed and purged with nothing left, in {time.monotonic() - started:.0f} s")
     return 0
 
 
