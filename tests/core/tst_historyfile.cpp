@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "core/historyfile.h"
+#include "core/historystore.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -159,6 +160,8 @@ private Q_SLOTS:
     void killedSaveLeavesOldOrNew();
     void killedInPlaceSave_data();
     void killedInPlaceSave();
+    void storeSaves_data();
+    void storeSaves();
     void pathBeside_data();
     void pathBeside();
     void location_data();
@@ -465,6 +468,45 @@ void tst_HistoryFile::killedInPlaceSave()
                  std::mismatch(bytes.begin(), bytes.end(), files[expected].begin(), files[expected].end()).first - bytes.begin()).arg(
                  files[expected].size())));
     QVERIFY(HistoryFile::load(path) == bigHistory(expected));
+}
+
+void tst_HistoryFile::storeSaves_data()
+{
+    QTest::addColumn<std::optional<QStringList>>("file");
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QStringList>("saved");
+
+    const QStringList old{u"两只老虎"_s, u"小兔子乖乖"_s};
+    QTest::newRow("first start, no file") << std::optional<QStringList>() << true << QStringList{u"小星星"_s}
+                                          << QStringList{u"小星星"_s};
+    QTest::newRow("loaded: a removed title stays removed") << std::optional(old) << true
+                                                           << QStringList{u"小兔子乖乖"_s, u"小星星"_s}
+                                                           << QStringList{u"小兔子乖乖"_s, u"小星星"_s};
+    QTest::newRow("never loaded: added after the file's") << std::optional(old) << false
+                                                          << QStringList{u"小星星"_s} << old + QStringList{u"小星星"_s};
+}
+
+// What the window holds stands for the whole file once the file has been read; a history never
+// read is added to, not written over.
+void tst_HistoryFile::storeSaves()
+{
+    QFETCH(std::optional<QStringList>, file);
+    QFETCH(bool, loaded);
+    QFETCH(QStringList, titles);
+    QFETCH(QStringList, saved);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"listview.dat"_s);
+    if (file)
+        HistoryFile::save(path, *file);
+
+    HistoryStore store(path);
+    if (loaded)
+        QCOMPARE(store.load(), file.value_or(QStringList()));
+    store.save(titles);
+    QCOMPARE(HistoryFile::load(path), saved);
 }
 
 void tst_HistoryFile::pathBeside_data()
