@@ -5,6 +5,7 @@
 #include "singleinstance.h"
 
 #include "catalogue/cataloguelookup.h"
+#include "core/errorreport.h"
 #include "core/historyfile.h"
 #include "forms/formsupport.h"
 #include "forms/main/tmainform.h"
@@ -47,12 +48,16 @@ QString historyFolder()
     return folder;
 }
 
-void bringToFront(QWidget *window)
+// False once the window has closed: there is nothing left to bring up.
+bool bringToFront(QWidget *window)
 {
+    if (!window->isVisible())
+        return false;
     if (window->isMinimized())
         window->showNormal();
     window->raise();
     window->activateWindow();
+    return true;
 }
 
 void loadSkin(QApplication &app)
@@ -93,8 +98,11 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     Application app(argc, argv);
     const QString history = historyFolder();
-    SingleInstance instance(SingleInstance::serverNameFor(HistoryFile::pathBeside(history)));
-    if (!instance.claim())
+    SingleInstance instance(SingleInstance::runtimeFolder(), SingleInstance::nameFor(HistoryFile::pathBeside(history)));
+    bool first = true;
+    if (!ErrorReport::run([&] { first = instance.claim(); }))
+        return 1;
+    if (!first)
         return 0;
     app.setWindowIcon(FormSupport::applicationIcon());
     loadSkin(app);
@@ -121,8 +129,11 @@ int main(int argc, char *argv[])
 
     splash.reset();
     closeOnShutdownSignals(mainform.get());
-    QObject::connect(&instance, &SingleInstance::showRequested, mainform.get(), [window = mainform.get()] { bringToFront(window); });
     showMainWindow(mainform.get());
+    instance.setShowHandler([window = mainform.get()] { return bringToFront(window); });
+    // The history is saved by now; a start during the slow shutdown that follows opens a window
+    // of its own.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &instance, &SingleInstance::release);
     const int result = app.exec();
     mainform.reset();
     // The window hands its browsers over for deferred deletion; the loop has ended.

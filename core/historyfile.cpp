@@ -147,12 +147,28 @@ bool syncToDisk(QFile &file)
 #endif
 }
 
-// Truncates the file and writes it anew: a failure part way loses the old contents, which is
-// still better than a history that can never be saved at all.
+void (*inPlaceStepHook)(HistoryFile::InPlaceStep) = nullptr;
+
+void reached(HistoryFile::InPlaceStep step)
+{
+    if (inPlaceStepHook)
+        inPlaceStepHook(step);
+}
+
+// Writes over the old bytes from the start, then cuts the file to size and syncs it, so that a
+// process that dies part way never leaves the file empty: before the write has returned it holds
+// the old history, or the new one's head over the old one's tail; after, the new history whole.
+// Over a longer file a NUL follows the new bytes, where reading stops until the cut is made.
 void saveInPlace(QFile &file, const QString &path, const QByteArray &bytes)
 {
-    if (!writeAll(file, bytes) || !file.flush())
+    reached(HistoryFile::InPlaceStep::Opened);
+    const bool longer = file.size() > bytes.size();
+    if (!writeAll(file, longer ? bytes + '\0' : bytes) || !file.flush())
         throw Error(fileError(QStringLiteral("Cannot write file"), path, file.errorString()));
+    reached(HistoryFile::InPlaceStep::Written);
+    if (longer && !file.resize(bytes.size()))
+        throw Error(fileError(QStringLiteral("Cannot write file"), path, file.errorString()));
+    reached(HistoryFile::InPlaceStep::Resized);
     if (!syncToDisk(file))
         throw Error(fileError(QStringLiteral("Cannot write file"), path, QString::fromLocal8Bit(std::strerror(errno))));
 }
@@ -214,10 +230,16 @@ void save(const QString &path, const QStringList &entries)
     // EACCES alone, not to EPERM (an immutable folder) or the other ways a folder refuses.
     if (!QFile::exists(path))
         throw Error(fileError(QStringLiteral("Cannot create file"), path, file.errorString()));
+    // Read and write: write-only would truncate the file as it opens.
     QFile existing(path);
-    if (!existing.open(QIODevice::WriteOnly))
+    if (!existing.open(QIODevice::ReadWrite))
         throw Error(fileError(QStringLiteral("Cannot create file"), path, existing.errorString()));
     saveInPlace(existing, path, bytes);
+}
+
+void setInPlaceStepHook(void (*hook)(InPlaceStep step))
+{
+    inPlaceStepHook = hook;
 }
 
 QString pathBeside(const QString &executableDir)

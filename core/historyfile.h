@@ -22,10 +22,19 @@ QStringList load(const QString &path);
 
 // Writes a complete new file beside the old one and only then replaces it,
 // so the old file stays intact when anything fails. Where the folder takes no
-// new file but the file itself is writable, rewrites the file in place and
-// syncs it instead: a failure then may lose the old contents. Throws Error
-// naming the path and the system's reason.
+// new file but the file itself is writable, writes over the file in place from
+// its start, then cuts it to size and syncs it: a failure part way leaves the
+// new history's head over the old one's tail, never an empty file. Throws
+// Error naming the path and the system's reason.
 void save(const QString &path, const QStringList &entries);
+
+// The steps of an in-place save, in order: the file is open, the new bytes are written, the file
+// is cut to their size. The fsync follows the last.
+enum class InPlaceStep { Opened, Written, Resized };
+
+// Called at each step of every in-place save from then on, null for none: tests stop a saving
+// process there and kill it.
+void setInPlaceStepHook(void (*hook)(InPlaceStep step));
 
 // The history file in the executable's folder.
 QString pathBeside(const QString &executableDir);

@@ -20,7 +20,6 @@
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFile>
 #include <QLineEdit>
 #include <QScopedValueRollback>
 #include <QTreeView>
@@ -30,7 +29,7 @@ Tmainform::Tmainform(std::unique_ptr<TitleLookup> lookup, const QString &siteRoo
                      const QString &historyFolder, QWidget *parent)
     : QWidget(parent)
     , m_siteRoot(siteRoot)
-    , m_historyFolder(historyFolder)
+    , m_history(HistoryFile::pathBeside(historyFolder))
     , m_lookup(std::move(lookup))
     , WebBrowser1(webBrowser1)
     , WebBrowser3(webBrowser3)
@@ -107,8 +106,9 @@ void Tmainform::connectEvents()
 void Tmainform::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (event->spontaneous() || !m_historyPath.isEmpty())
+    if (event->spontaneous() || m_shown)
         return;
+    m_shown = true;
     // The tabs have laid out their pages by now.
     WebBrowser1->widget()->show();
     if (windowState() == Qt::WindowNoState)
@@ -133,16 +133,13 @@ void Tmainform::FormCreate()
 
 void Tmainform::FormShow()
 {
-    m_historyPath = HistoryFile::pathBeside(m_historyFolder);
-    if (!QFile::exists(m_historyPath))
-        return;
     // One reset: the list repaints once, with nothing selected.
-    sListBox1->titles()->setTitles(HistoryFile::load(m_historyPath));
+    sListBox1->titles()->setTitles(m_history.load());
 }
 
 void Tmainform::FormClose()
 {
-    HistoryFile::save(HistoryFile::pathBeside(m_historyFolder), sListBox1->titles()->titles());
+    m_history.save(sListBox1->titles()->titles());
 
     // A close that failed after this point must not free the browsers twice.
     releaseBrowser(WebBrowser1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/historystore.h"
 #include "forms/formsupport.h"
 
 #include <QWidget>
@@ -138,8 +139,9 @@ private:
     QString m_siteRoot;
     // The movie address of the latest lookup, made absolute by OpenMovie.
     QString CurrentMovieUrl;
-    QString m_historyPath;
-    QString m_historyFolder;
+    HistoryStore m_history;
+    // Set by the first show, which loads the history.
+    bool m_shown = false;
     std::unique_ptr<TitleLookup> m_lookup;
     BrowserControl *WebBrowser1 = nullptr;
     BrowserControl *WebBrowser3 = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "core/historyfile.h"
+#include "core/historystore.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -157,6 +158,10 @@ private Q_SLOTS:
     void saveIntoReadOnlyFolder();
     void saveUnderARegularFile();
     void killedSaveLeavesOldOrNew();
+    void killedInPlaceSave_data();
+    void killedInPlaceSave();
+    void storeSaves_data();
+    void storeSaves();
     void pathBeside_data();
     void pathBeside();
     void location_data();
@@ -410,6 +415,98 @@ void tst_HistoryFile::killedSaveLeavesOldOrNew()
     qInfo("%d kills at most %lld ms after the writer was ready; the file had changed after %d of them; "
           "%lld temporary files left behind (%s)",
           Kills, qlonglong(2 * saveMs + 1), changes, qlonglong(leftovers.size()), qPrintable(leftovers.mid(0, 3).join(u", ")));
+}
+
+void tst_HistoryFile::killedInPlaceSave_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<int>("old");
+    QTest::addColumn<bool>("readsNew");
+
+    // Big history 1 is the longer file.
+    QTest::newRow("opened, nothing written") << u"opened"_s << 1 << false;
+    QTest::newRow("written over a longer file") << u"written"_s << 1 << true;
+    QTest::newRow("written over a shorter file") << u"written"_s << 0 << true;
+    QTest::newRow("cut to size, not synced") << u"resized"_s << 1 << true;
+}
+
+// In a folder that takes no new file the history is rewritten in place. A writer killed between
+// its steps leaves the old file whole until the new bytes are written, and from then on a file
+// that starts with the new one whole and reads as the new history.
+void tst_HistoryFile::killedInPlaceSave()
+{
+    QFETCH(QString, step);
+    QFETCH(int, old);
+    QFETCH(bool, readsNew);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"listview.dat"_s);
+    const QByteArray files[] = {HistoryFile::encode(bigHistory(0)), HistoryFile::encode(bigHistory(1))};
+    QVERIFY(files[1].size() > files[0].size());
+    writeAll(path, files[old]);
+    const ReadOnly folder(dir.path());
+    const QString writable = folder.stillWritable();
+    if (!writable.isEmpty())
+        QSKIP(qPrintable(writable));
+
+    QProcess writer;
+    writer.start(QStringLiteral(HISTORYFILE_WRITER), {path, QString::number(1 - old), u"1"_s, step});
+    QByteArray output;
+    while (!output.contains("stopped\n") && writer.waitForReadyRead(60'000))
+        output += writer.readAllStandardOutput();
+    QVERIFY2(output.contains("stopped\n"), qPrintable(u"the writer never stopped at \"%1\": %2"_s.arg(
+        step, QString::fromLocal8Bit(writer.readAllStandardError()))));
+    writer.kill();
+    QVERIFY(writer.waitForFinished(60'000));
+    QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
+
+    const int expected = readsNew ? 1 - old : old;
+    const QByteArray bytes = readAll(path);
+    QVERIFY2(bytes.startsWith(files[expected]),
+             qPrintable(u"%1 bytes in the file, %2 of the expected %3 at its start"_s.arg(bytes.size()).arg(
+                 std::mismatch(bytes.begin(), bytes.end(), files[expected].begin(), files[expected].end()).first - bytes.begin()).arg(
+                 files[expected].size())));
+    QVERIFY(HistoryFile::load(path) == bigHistory(expected));
+}
+
+void tst_HistoryFile::storeSaves_data()
+{
+    QTest::addColumn<std::optional<QStringList>>("file");
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QStringList>("saved");
+
+    const QStringList old{u"两只老虎"_s, u"小兔子乖乖"_s};
+    QTest::newRow("first start, no file") << std::optional<QStringList>() << true << QStringList{u"小星星"_s}
+                                          << QStringList{u"小星星"_s};
+    QTest::newRow("loaded: a removed title stays removed") << std::optional(old) << true
+                                                           << QStringList{u"小兔子乖乖"_s, u"小星星"_s}
+                                                           << QStringList{u"小兔子乖乖"_s, u"小星星"_s};
+    QTest::newRow("never loaded: added after the file's") << std::optional(old) << false
+                                                          << QStringList{u"小星星"_s} << old + QStringList{u"小星星"_s};
+}
+
+// What the window holds stands for the whole file once the file has been read; a history never
+// read is added to, not written over.
+void tst_HistoryFile::storeSaves()
+{
+    QFETCH(std::optional<QStringList>, file);
+    QFETCH(bool, loaded);
+    QFETCH(QStringList, titles);
+    QFETCH(QStringList, saved);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"listview.dat"_s);
+    if (file)
+        HistoryFile::save(path, *file);
+
+    HistoryStore store(path);
+    if (loaded)
+        QCOMPARE(store.load(), file.value_or(QStringList()));
+    store.save(titles);
+    QCOMPARE(HistoryFile::load(path), saved);
 }
 
 void tst_HistoryFile::pathBeside_data()

@@ -1,7 +1,7 @@
-// The history file under faults, through the main window: a folder that turns read-only (a
-// writable file in it is saved in place), a disk that fills up during the save, and files of
-// hostile bytes. The old file survives every failed save, the window stays open and a later
-// close succeeds; whatever loads saves back unchanged.
+// The history file under faults, through the main window: a file that cannot be read at start, a
+// folder that turns read-only (a writable file in it is saved in place), a disk that fills up
+// during the save, and files of hostile bytes. The old file survives every failed load and save,
+// the window stays open and a later close succeeds; whatever loads saves back unchanged.
 #include "forms/formfixture.h"
 #include "core/titlelistmodel.h"
 #include "forms/main/titlelistview.h"
@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -159,6 +160,28 @@ private:
     void (*m_oldHandler)(int) = SIG_DFL;
 };
 
+// Ways a history file exists and yet cannot be read, whoever the user, root included: a folder in
+// its place fails the open, a link to this process's memory fails the read with an I/O error.
+enum class Unreadable { Folder, IoError };
+
+bool makeUnreadable(const QString &path, Unreadable how)
+{
+    return how == Unreadable::Folder ? QDir().mkdir(path) : QFile::link(u"/proc/self/mem"_s, path);
+}
+
+bool stillUnreadable(const QString &path, Unreadable how)
+{
+    const QFileInfo info(path);
+    return how == Unreadable::Folder ? info.isDir() : info.isSymLink();
+}
+
+// What a backup program leaves when it lets go of the file: the file as it was.
+bool makeReadable(const QString &path, Unreadable how, const QByteArray &bytes)
+{
+    const bool removed = how == Unreadable::Folder ? QDir().rmdir(path) : QFile::remove(path);
+    return removed && writeAll(path, bytes);
+}
+
 // A close that cannot save: one message naming the file and the system's reason, the window
 // still open, the old file as it was.
 void verifyFailedClose(FormFixture &f, const QString &path, const QByteArray &old, int reason)
@@ -176,12 +199,15 @@ void verifyFailedClose(FormFixture &f, const QString &path, const QByteArray &ol
 } // namespace
 
 Q_DECLARE_METATYPE(SmallDisk::Kind)
+Q_DECLARE_METATYPE(Unreadable)
 
 class tst_HistoryFaults : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    void unreadableAtStart_data();
+    void unreadableAtStart();
     void closeIntoReadOnlyFolder_data();
     void closeIntoReadOnlyFolder();
     void closeOnFullDisk_data();
@@ -191,6 +217,50 @@ private Q_SLOTS:
     void unpairedSurrogates_data();
     void unpairedSurrogates();
 };
+
+void tst_HistoryFaults::unreadableAtStart_data()
+{
+    QTest::addColumn<Unreadable>("how");
+    QTest::newRow("a folder in its place") << Unreadable::Folder;
+    QTest::newRow("an I/O error on reading") << Unreadable::IoError;
+}
+
+// A history that cannot be read at start, as while a backup program holds it: one message in
+// the family's language, an empty list, and the file is never written over. A close while it
+// still cannot be read fails and leaves it alone; once it reads again, the close adds the titles
+// of this run after those in the file.
+void tst_HistoryFaults::unreadableAtStart()
+{
+    QFETCH(Unreadable, how);
+
+    QTemporaryDir folder;
+    const QString path = HistoryFile::pathBeside(folder.path());
+    QVERIFY(makeUnreadable(path, how));
+
+    FormFixture f(folder.path());
+    f.mainform->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.mainform.get()));
+    QCOMPARE(f.errors.size(), 1);
+    QVERIFY2(f.errors.first().startsWith(u"已播列表现在读不出来"_s), qPrintable(f.errors.first()));
+    QVERIFY2(f.errors.first().contains(QDir::toNativeSeparators(path)), qPrintable(f.errors.first()));
+    auto *history = f.find<TitleListView>("sListBox1");
+    QCOMPARE(history->model()->rowCount(), 0);
+    history->titles()->append(u"小星星"_s);
+
+    QVERIFY(!f.mainform->close());
+    QVERIFY(f.mainform->isVisible());
+    QCOMPARE(f.errors.size(), 2);
+    QVERIFY2(f.errors.last().startsWith(u"已播列表还是读不出来"_s), qPrintable(f.errors.last()));
+    QVERIFY(stillUnreadable(path, how));
+
+    const QStringList onDisk{u"两只老虎"_s, u"小兔子乖乖"_s};
+    QVERIFY(makeReadable(path, how, HistoryFile::encode(onDisk)));
+    QVERIFY(f.mainform->close());
+    QCOMPARE(f.errors.size(), 2);
+    QCOMPARE(HistoryFile::load(path), onDisk + QStringList{u"小星星"_s});
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{u"listview.dat"_s});
+}
 
 void tst_HistoryFaults::closeIntoReadOnlyFolder_data()
 {
