@@ -136,6 +136,10 @@ class User:
         self.created = True
         entry = pwd.getpwnam(self.name)
         self.uid, self.home = entry.pw_uid, entry.pw_dir
+        # What a login session gives the user; inside the home, so userdel -r takes it away.
+        self.runtime = os.path.join(self.home, "runtime")
+        os.mkdir(self.runtime, 0o700)
+        os.chown(self.runtime, entry.pw_uid, entry.pw_gid)
         return self
 
     def __exit__(self, *exc):
@@ -166,7 +170,7 @@ class User:
     def command(self, stack, *command):
         """The command run as this user on the stack's display, with nothing of root's environment."""
         return ["runuser", "-u", self.name, "--", "env", "-i", f"DISPLAY={stack.display}", f"HOME={self.home}",
-                f"USER={self.name}", "PATH=/usr/bin:/bin", "QT_QPA_PLATFORM=xcb", "LANG=C.UTF-8",
+                f"XDG_RUNTIME_DIR={self.runtime}", f"USER={self.name}", "PATH=/usr/bin:/bin", "QT_QPA_PLATFORM=xcb", "LANG=C.UTF-8",
                 "QT_LOGGING_RULES=qt.webenginecontext.info=false;js.*=false", *command]
 
 
