@@ -17,10 +17,11 @@ struct CatalogueServer
     QString toString() const;
 };
 
-// Reads a comma-separated list of servers: "db1, db2:3307, [::1]:3308". An entry without its own
-// port takes defaultPort; blanks around entries and empty entries are ignored. An empty list
-// gives one server with an empty host, which the driver takes as the local server. A port that
-// is not a number from 1 to 65535 throws CatalogueError, naming the entry.
+// Reads a comma-separated list of servers: "db1, db2:3307, [::1]:3308, 2001:db8::5". An entry
+// without its own port takes defaultPort; blanks around entries and empty entries are ignored. An
+// empty list gives one server with an empty host, which the driver takes as the local server. A
+// port that is not a number from 1 to 65535, or an entry with several colons that is no IPv6
+// address or could be a host and a port ("db1::3307"), throws CatalogueError, naming the entry.
 QList<CatalogueServer> parseCatalogueServers(const QString &list, int defaultPort);
 
 // Where and as whom the catalogue connects; the program's values come from the build.

@@ -1,6 +1,7 @@
 // Connecting, failing to connect and coming back after the server went away.
 #include "catalogue/cataloguequery.h"
 #include "catalogue/uniconnection.h"
+#include "support/blackhole.h"
 #include "support/testdatabase.h"
 
 #include <QElapsedTimer>
@@ -10,6 +11,8 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -63,10 +66,76 @@ CatalogueSettings slowCatalogue(int pauseSeconds)
     settings.database = database;
     return settings;
 }
+
+// How a server in a list is down.
+enum class Down { PortClosed, NeverGreets, BlackHoled };
+
+// Servers that are down, each in its own way, for as long as the object lives.
+class DownServers
+{
+public:
+    // The server's entry for a list; empty when it could not be set up.
+    QString add(Down kind)
+    {
+        if (kind == Down::BlackHoled) {
+            m_holes.push_back(std::make_unique<BlackHole>());
+            if (!m_holes.back()->isReady()) {
+                qWarning("%s", qPrintable(m_holes.back()->error()));
+                return QString();
+            }
+            return m_holes.back()->entry();
+        }
+        auto &listener = m_listeners.emplace_back(std::make_unique<QTcpServer>());
+        if (!listener->listen(QHostAddress::LocalHost))
+            return QString();
+        const QString entry = u"127.0.0.1:%1"_s.arg(listener->serverPort());
+        if (kind == Down::PortClosed)
+            listener->close();
+        return entry;
+    }
+
+    // Connections made so far to the servers that never greet; each is taken off their queue.
+    int attemptsOnSilent()
+    {
+        int count = 0;
+        for (const auto &listener : m_listeners) {
+            while (listener->isListening() && listener->waitForNewConnection(0) && listener->hasPendingConnections()) {
+                while (listener->hasPendingConnections()) {
+                    delete listener->nextPendingConnection();
+                    ++count;
+                }
+            }
+        }
+        return count;
+    }
+
+private:
+    std::vector<std::unique_ptr<QTcpServer>> m_listeners;
+    std::vector<std::unique_ptr<BlackHole>> m_holes;
+};
+
+// A list of the down servers, then the fixture's real one when `real` is given.
+QString listOf(DownServers &down, const QList<Down> &kinds, const CatalogueServer *real = nullptr)
+{
+    QStringList entries;
+    for (Down kind : kinds)
+        entries.append(down.add(kind));
+    if (real)
+        entries.append(real->toString());
+    return entries.contains(QString()) ? QString() : entries.join(u", "_s);
+}
+
+// Whether the time taken is that of `timeouts` connect timeouts: not less, and less than one more.
+bool tookTimeouts(qint64 ms, int timeouts, const CatalogueSettings &settings)
+{
+    const qint64 timeoutMs = settings.connectTimeoutSeconds * 1000;
+    return ms >= timeouts * timeoutMs - 100 && ms < (timeouts + 1) * timeoutMs;
+}
 }
 
 using SettingsChange = std::function<void(CatalogueSettings &, QTcpServer &)>;
 Q_DECLARE_METATYPE(SettingsChange)
+Q_DECLARE_METATYPE(Down)
 
 class TestCatalogueConnection : public QObject
 {
@@ -82,8 +151,10 @@ private Q_SLOTS:
     void slowStatement();
     void serverList_data();
     void serverList();
+    void serverListAllDown_data();
     void serverListAllDown();
-    void lostConnectionStartsFromFirst();
+    void reconnectStartsWithLastServer_data();
+    void reconnectStartsWithLastServer();
 };
 
 // Start-up builds the connection without using it: that must cost nothing and leave nothing
@@ -226,33 +297,32 @@ void TestCatalogueConnection::slowStatement()
 
 void TestCatalogueConnection::serverList_data()
 {
-    QTest::addColumn<bool>("firstGreets");
-    QTest::addColumn<bool>("firstListens");
-    QTest::addColumn<int>("minimumMs");
+    QTest::addColumn<QList<Down>>("before");
+    QTest::addColumn<int>("timeouts");
 
-    QTest::newRow("first answers") << true << true << 0;
-    QTest::newRow("first port closed") << false << false << 0;
-    // One connect timeout (1 s here), then the next server.
-    QTest::newRow("first never greets") << false << true << 1000;
+    QTest::newRow("first answers") << QList<Down>{} << 0;
+    QTest::newRow("first port closed") << QList<Down>{Down::PortClosed} << 0;
+    QTest::newRow("first never greets") << QList<Down>{Down::NeverGreets} << 1;
+    // No refusal comes: the next server is tried without waiting for one.
+    QTest::newRow("first black-holed") << QList<Down>{Down::BlackHoled} << 0;
+    QTest::newRow("two black-holed first") << QList<Down>{Down::BlackHoled, Down::BlackHoled} << 0;
+    QTest::newRow("black-holed, then one that never greets") << QList<Down>{Down::BlackHoled, Down::NeverGreets} << 1;
 }
 
-// The servers are tried in their order and the first that answers is kept.
+// The servers are tried in their order and the first that lets the client in is kept; each one
+// before it costs what it must (a server that accepts and never greets, one connect timeout) and
+// no more.
 void TestCatalogueConnection::serverList()
 {
-    QFETCH(bool, firstGreets);
-    QFETCH(bool, firstListens);
-    QFETCH(int, minimumMs);
+    QFETCH(QList<Down>, before);
+    QFETCH(int, timeouts);
 
     CatalogueSettings settings = TestDatabase::settings();
     const CatalogueServer real{settings.host, settings.port};
-    QTcpServer server;
-    QVERIFY(server.listen(QHostAddress::LocalHost));
-    const CatalogueServer other{u"127.0.0.1"_s, server.serverPort()};
-    if (!firstListens)
-        server.close();
-    const CatalogueServer first = firstGreets ? real : other;
-    settings.host = u"%1, %2"_s.arg(first.toString(), firstGreets ? other.toString() : real.toString());
-    settings.connectTimeoutSeconds = 1;
+    DownServers down;
+    settings.host = listOf(down, before, &real);
+    QVERIFY(!settings.host.isEmpty());
+    settings.connectTimeoutSeconds = 3;
     UniConnection connection(settings);
     UniQuery query(connection);
 
@@ -260,79 +330,104 @@ void TestCatalogueConnection::serverList()
     timer.start();
     QVERIFY_SQL(CatalogueQuery::open(query, Statements::ClassIdByName, u"中文儿歌"_s));
     const qint64 ms = timer.elapsed();
+    qInfo("connected after %lld ms", ms);
     QCOMPARE(CatalogueQuery::firstValue(query, u"classid"_s), u"11"_s);
     QVERIFY(connection.server() == real);
-    QVERIFY2(ms >= minimumMs - 100 && ms < minimumMs + 900, qPrintable(u"connected after %1 ms"_s.arg(ms)));
+    QVERIFY2(tookTimeouts(ms, timeouts, settings), qPrintable(u"connected after %1 ms"_s.arg(ms)));
+}
+
+void TestCatalogueConnection::serverListAllDown_data()
+{
+    QTest::addColumn<QList<Down>>("servers");
+    QTest::addColumn<int>("timeouts");
+    QTest::addColumn<int>("nativeCode");
+
+    QTest::newRow("port closed, never greets") << QList<Down>{Down::PortClosed, Down::NeverGreets} << 1 << 2013;
+    // Waited for together, not one after the other.
+    QTest::newRow("all black-holed") << QList<Down>{Down::BlackHoled, Down::BlackHoled, Down::BlackHoled} << 1 << 2002;
 }
 
 // One error naming each server and what it said, and the next Open tries the list again.
 void TestCatalogueConnection::serverListAllDown()
 {
+    QFETCH(QList<Down>, servers);
+    QFETCH(int, timeouts);
+    QFETCH(int, nativeCode);
+
     CatalogueSettings settings = TestDatabase::settings();
-    QTcpServer silent;
-    QVERIFY(silent.listen(QHostAddress::LocalHost));
-    QTcpServer closed;
-    QVERIFY(closed.listen(QHostAddress::LocalHost));
-    const QString closedServer = u"127.0.0.1:%1"_s.arg(closed.serverPort());
-    closed.close();
-    const QString silentServer = u"127.0.0.1:%1"_s.arg(silent.serverPort());
-    settings.host = closedServer + u',' + silentServer;
-    settings.connectTimeoutSeconds = 1;
+    DownServers down;
+    settings.host = listOf(down, servers);
+    QVERIFY(!settings.host.isEmpty());
+    const QStringList entries = settings.host.split(u", "_s);
+    settings.connectTimeoutSeconds = 2;
     UniConnection connection(settings);
     UniQuery query(connection);
 
     for (int attempt = 0; attempt < 2; ++attempt) {
+        QElapsedTimer timer;
+        timer.start();
         try {
             CatalogueQuery::open(query, Statements::ClassIdByName, u"中文儿歌"_s);
             QFAIL("connected");
         } catch (const CatalogueError &error) {
-            qInfo("%s", qPrintable(error.message()));
+            const qint64 ms = timer.elapsed();
+            qInfo("after %lld ms: %s", ms, qPrintable(error.message()));
+            QVERIFY2(tookTimeouts(ms, timeouts, settings), qPrintable(u"failed after %1 ms"_s.arg(ms)));
             const QStringList lines = error.message().split(u'\n');
-            QCOMPARE(lines.size(), 3);
-            QVERIFY2(lines.at(1).startsWith(closedServer + u": "_s) && lines.at(1).size() > closedServer.size() + 2, qPrintable(lines.at(1)));
-            QVERIFY2(lines.at(2).startsWith(silentServer + u": "_s) && lines.at(2).size() > silentServer.size() + 2, qPrintable(lines.at(2)));
-            QCOMPARE(error.nativeCode(), 2013);
+            QCOMPARE(lines.size(), entries.size() + 1);
+            for (qsizetype i = 0; i < entries.size(); ++i) {
+                const QString &line = lines.at(i + 1);
+                QVERIFY2(line.startsWith(entries.at(i) + u": "_s) && line.size() > entries.at(i).size() + 2, qPrintable(line));
+            }
+            QCOMPARE(error.nativeCode(), nativeCode);
         }
         QVERIFY(!connection.Connected());
     }
 }
 
-// After the server drops a kept connection, the next Open goes through the list from the
-// first server again, not from the one that answered last: here the first never greets, so
-// each pass through the list costs one connect timeout and one connection to it.
-void TestCatalogueConnection::lostConnectionStartsFromFirst()
+void TestCatalogueConnection::reconnectStartsWithLastServer_data()
 {
+    QTest::addColumn<Down>("first");
+    QTest::addColumn<int>("timeouts");
+
+    QTest::newRow("first never greets") << Down::NeverGreets << 1;
+    QTest::newRow("first black-holed") << Down::BlackHoled << 0;
+}
+
+// After the server drops a kept connection, the next Open goes straight back to the server that
+// answered last, and the one before it in the list that cost the first connect its time is not
+// tried again: the reconnect costs no timeout.
+void TestCatalogueConnection::reconnectStartsWithLastServer()
+{
+    QFETCH(Down, first);
+    QFETCH(int, timeouts);
+
     CatalogueSettings settings = TestDatabase::settings();
-    QTcpServer silent;
-    QVERIFY(silent.listen(QHostAddress::LocalHost));
-    settings.host = u"127.0.0.1:%1,%2:%3"_s.arg(silent.serverPort()).arg(settings.host).arg(settings.port);
-    settings.connectTimeoutSeconds = 1;
+    const CatalogueServer real{settings.host, settings.port};
+    DownServers down;
+    settings.host = listOf(down, {first}, &real);
+    QVERIFY(!settings.host.isEmpty());
+    settings.connectTimeoutSeconds = 3;
     UniConnection connection(settings);
     UniQuery query(connection);
-    const auto attemptsOnFirst = [&] {
-        int count = 0;
-        while (silent.waitForNewConnection(0) && silent.hasPendingConnections()) {
-            while (silent.hasPendingConnections()) {
-                delete silent.nextPendingConnection();
-                ++count;
-            }
-        }
-        return count;
-    };
 
-    QVERIFY_SQL(CatalogueQuery::open(query, Statements::ClassIdByName, u"中文儿歌"_s));
-    QCOMPARE(attemptsOnFirst(), 1);
-    QVERIFY_SQL(CatalogueQuery::open(query, Statements::TitlesByClass, u"11"_s));
-    QCOMPARE(attemptsOnFirst(), 0);
-
-    ServerStop stop;
-    stop.restart();
     QElapsedTimer timer;
     timer.start();
     QVERIFY_SQL(CatalogueQuery::open(query, Statements::ClassIdByName, u"中文儿歌"_s));
-    QVERIFY2(timer.elapsed() >= 900, qPrintable(u"reconnected after %1 ms"_s.arg(timer.elapsed())));
+    qInfo("connected after %lld ms", timer.elapsed());
+    QVERIFY2(tookTimeouts(timer.elapsed(), timeouts, settings), qPrintable(u"connected after %1 ms"_s.arg(timer.elapsed())));
+    QVERIFY(down.attemptsOnSilent() >= timeouts);
+    QVERIFY_SQL(CatalogueQuery::open(query, Statements::TitlesByClass, u"11"_s));
+
+    ServerStop stop;
+    stop.restart();
+    timer.start();
+    QVERIFY_SQL(CatalogueQuery::open(query, Statements::ClassIdByName, u"中文儿歌"_s));
+    qInfo("reconnected after %lld ms", timer.elapsed());
+    QVERIFY2(tookTimeouts(timer.elapsed(), 0, settings), qPrintable(u"reconnected after %1 ms"_s.arg(timer.elapsed())));
     QCOMPARE(CatalogueQuery::firstValue(query, u"classid"_s), u"11"_s);
-    QCOMPARE(attemptsOnFirst(), 1);
+    QVERIFY(connection.server() == real);
+    QCOMPARE(down.attemptsOnSilent(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestCatalogueConnection)

@@ -30,6 +30,7 @@ void TestCatalogueServers::parse_data()
     QTest::newRow("empty entries") << u",db1,,db2,"_s << QStringList{u"db1:3306"_s, u"db2:3306"_s};
     QTest::newRow("IPv6 in brackets") << u"[::1]:3307, [fe80::1]"_s << QStringList{u"[::1]:3307"_s, u"[fe80::1]:3306"_s};
     QTest::newRow("bare IPv6 takes the default port") << u"::1"_s << QStringList{u"[::1]:3306"_s};
+    QTest::newRow("bare IPv6, several groups") << u"2001:db8::5,::ffff:127.0.0.1"_s << QStringList{u"[2001:db8::5]:3306"_s, u"[::ffff:127.0.0.1]:3306"_s};
     // The driver's own default: the local server.
     QTest::newRow("empty") << QString() << QStringList{u":3306"_s};
     QTest::newRow("only commas and blanks") << u" , ,"_s << QStringList{u":3306"_s};
@@ -57,6 +58,11 @@ void TestCatalogueServers::parseFails_data()
     QTest::newRow("port with sign") << u"db1:+3306"_s;
     QTest::newRow("bracket not closed") << u"[::1:3306"_s;
     QTest::newRow("text after bracket") << u"[::1]3306"_s;
+    QTest::newRow("port after a doubled colon") << u"db1::3307"_s;
+    QTest::newRow("text after the port") << u"db1:3306:x"_s;
+    // Reads as a host and a port as well as an address: brackets say which.
+    QTest::newRow("one group either side of ::") << u"db2,fe80::1"_s;
+    QTest::newRow("not an IPv6 address") << u"db1:2:3"_s;
 }
 
 // The message names the entry, so whoever built the program sees which one is wrong.

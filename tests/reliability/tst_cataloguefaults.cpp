@@ -1,11 +1,12 @@
 // Every catalogue action of the main window while the real server is stopped, killed, frozen,
-// or replaced by a listener that never answers: one message with the driver's text, nothing
-// else changes, no action waits much beyond its timeouts, and the first action once the server
-// is back succeeds on the same window.
+// or replaced by a listener that never answers or a port that drops every packet: one message
+// with the driver's text, nothing else changes, each action waits out exactly the timeouts its
+// fault costs, and the first action once the server is back succeeds on the same window.
 #include "forms/formfixture.h"
 #include "core/titlelistmodel.h"
 #include "core/titletreemodel.h"
 #include "forms/main/titlelistview.h"
+#include "support/blackhole.h"
 #include "support/testdatabase.h"
 
 #include <QAction>
@@ -219,13 +220,31 @@ bool processGone(qint64 pid)
     return paren >= 0 && text.mid(paren + 2, 1) == "Z";
 }
 
-// No action may wait more than one connect timeout and one read timeout. The bound doubles that
-// and adds 5 s, so that a loaded machine under the sanitizers cannot fail it; what it catches is
-// a window that waits for minutes.
-qint64 timeLimitMs(const CatalogueSettings &settings)
+// The timeouts a fault makes an action wait out.
+struct Timeouts
 {
-    return 2 * 1000 * qint64(settings.connectTimeoutSeconds + settings.readTimeoutSeconds) + 5'000;
+    int connects = 0;
+    int reads = 0;
+};
+
+// Empty when an action took its fault's timeouts, no fewer, and less than one connect timeout
+// more: the least a second attempt or a server tried twice would add.
+QString wrongWait(qint64 ms, Timeouts timeouts, const CatalogueSettings &settings)
+{
+    const qint64 expected = 1000 * qint64(timeouts.connects * settings.connectTimeoutSeconds + timeouts.reads * settings.readTimeoutSeconds);
+    if (ms >= expected - 100 && ms < expected + 1000 * settings.connectTimeoutSeconds)
+        return QString();
+    return u"%1 ms, %2 ms expected"_s.arg(ms).arg(expected);
 }
+
+const Timeouts noTimeout;
+const Timeouts oneConnectTimeout{1, 0};
+
+#define QVERIFY_WAITED(ms, timeouts, settings) \
+    do { \
+        const QString wrongWait_ = wrongWait(ms, timeouts, settings); \
+        QVERIFY2(wrongWait_.isEmpty(), qPrintable(wrongWait_)); \
+    } while (false)
 
 // Every thread of the process stopped. SIGSTOP stops a multi-threaded process only once one of
 // its threads has run to take the signal; until then the server may still answer a statement.
@@ -291,6 +310,7 @@ private:
 
 Q_DECLARE_METATYPE(Action)
 Q_DECLARE_METATYPE(Fault)
+Q_DECLARE_METATYPE(Timeouts)
 
 class tst_CatalogueFaults : public QObject
 {
@@ -301,29 +321,35 @@ private Q_SLOTS:
     void serverAway();
     void serverNeverAnswers_data();
     void serverNeverAnswers();
+    void firstServerBlackHoled_data();
+    void firstServerBlackHoled();
 };
 
 void tst_CatalogueFaults::serverAway_data()
 {
     QTest::addColumn<Fault>("fault");
+    QTest::addColumn<Timeouts>("timeouts");
     QTest::addColumn<Action>("action");
 
-    const QList<std::pair<const char *, Fault>> faults{
-        {"stopped", Fault::Stopped}, {"killed", Fault::Killed}, {"frozen", Fault::Frozen}};
-    for (const auto &[faultName, fault] : faults) {
+    // A stopped or killed server refuses the new connection at once. A frozen one lets the
+    // statement wait out the read timeout, then accepts the new connection and never greets.
+    const QList<std::tuple<const char *, Fault, Timeouts>> faults{
+        {"stopped", Fault::Stopped, {}}, {"killed", Fault::Killed, {}}, {"frozen", Fault::Frozen, {1, 1}}};
+    for (const auto &[faultName, fault, timeouts] : faults) {
         for (const auto &[actionName, action] : actions())
-            QTest::addRow("%s: %s", faultName, actionName) << fault << action;
+            QTest::addRow("%s: %s", faultName, actionName) << fault << timeouts << action;
     }
 }
 
 void tst_CatalogueFaults::serverAway()
 {
     QFETCH(Fault, fault);
+    QFETCH(Timeouts, timeouts);
     QFETCH(Action, action);
 
     CatalogueSettings settings = TestDatabase::settings();
     settings.connectTimeoutSeconds = 2;
-    settings.readTimeoutSeconds = 2;
+    settings.readTimeoutSeconds = 3;
     FormFixture f(settings);
     prepare(f);
     // In the middle of a run: the connection is open when the fault strikes. The page is none
@@ -339,10 +365,8 @@ void tst_CatalogueFaults::serverAway()
         timer.start();
         action.run(f);
         const qint64 ms = timer.elapsed();
-        // A frozen server costs one read timeout, then one connect timeout for the new connection;
-        // a stopped or killed one fails at once.
         qInfo("failed after %lld ms: %s", ms, qPrintable(f.errors.value(0)));
-        QVERIFY2(ms < timeLimitMs(settings), qPrintable(u"%1 ms"_s.arg(ms)));
+        QVERIFY_WAITED(ms, timeouts, settings);
         QCOMPARE(f.errors.size(), 1);
         QVERIFY(!f.errors.first().trimmed().isEmpty());
         compareUnchanged(stateOf(f), before, action.emptiesResults);
@@ -357,22 +381,29 @@ void tst_CatalogueFaults::serverAway()
 
 void tst_CatalogueFaults::serverNeverAnswers_data()
 {
+    QTest::addColumn<bool>("blackHoled");
     QTest::addColumn<Action>("action");
-    for (const auto &[name, action] : actions())
-        QTest::newRow(name) << action;
+    for (const auto &[name, action] : actions()) {
+        QTest::addRow("never greets: %s", name) << false << action;
+        QTest::addRow("black-holed: %s", name) << true << action;
+    }
 }
 
-// The kernel completes the handshake for a listening socket that nobody accepts from.
+// The kernel completes the handshake for a listening socket that nobody accepts from; a
+// black-holed port answers nothing at all. Either costs one connect timeout.
 void tst_CatalogueFaults::serverNeverAnswers()
 {
+    QFETCH(bool, blackHoled);
     QFETCH(Action, action);
 
     QTcpServer silent;
     QVERIFY(silent.listen(QHostAddress::LocalHost));
+    BlackHole hole;
+    QVERIFY2(hole.isReady(), qPrintable(hole.error()));
     CatalogueSettings settings = TestDatabase::settings();
-    settings.port = silent.serverPort();
-    settings.connectTimeoutSeconds = 1;
-    settings.readTimeoutSeconds = 1;
+    settings.port = blackHoled ? hole.port() : silent.serverPort();
+    settings.connectTimeoutSeconds = 2;
+    settings.readTimeoutSeconds = 3;
     FormFixture f(settings);
     prepare(f);
     const WindowState before = stateOf(f);
@@ -382,10 +413,53 @@ void tst_CatalogueFaults::serverNeverAnswers()
     action.run(f);
     const qint64 ms = timer.elapsed();
     qInfo("failed after %lld ms: %s", ms, qPrintable(f.errors.value(0)));
-    QVERIFY2(ms < timeLimitMs(settings), qPrintable(u"%1 ms"_s.arg(ms)));
+    QVERIFY_WAITED(ms, oneConnectTimeout, settings);
     QCOMPARE(f.errors.size(), 1);
     QVERIFY(!f.errors.first().trimmed().isEmpty());
     compareUnchanged(stateOf(f), before, action.emptiesResults);
+}
+
+void tst_CatalogueFaults::firstServerBlackHoled_data()
+{
+    QTest::addColumn<Action>("action");
+    for (const auto &[name, action] : actions())
+        QTest::newRow(name) << action;
+}
+
+// The first server of the list drops every packet and the second is up: every action works
+// without a message and within one connect timeout, and once the connection is lost, a search
+// goes straight back to the second server without waiting on the first.
+void tst_CatalogueFaults::firstServerBlackHoled()
+{
+    QFETCH(Action, action);
+
+    BlackHole hole;
+    QVERIFY2(hole.isReady(), qPrintable(hole.error()));
+    CatalogueSettings settings = TestDatabase::settings();
+    settings.host = u"%1, %2:%3"_s.arg(hole.entry(), settings.host).arg(settings.port);
+    settings.connectTimeoutSeconds = 3;
+    FormFixture f(settings);
+    prepare(f);
+
+    QElapsedTimer timer;
+    timer.start();
+    action.run(f);
+    qint64 ms = timer.elapsed();
+    qInfo("connected after %lld ms", ms);
+    QVERIFY_WAITED(ms, noTimeout, settings);
+    QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(u'\n')));
+    QVERIFY(action.succeeded(f));
+
+    TestDatabase::stopServer();
+    TestDatabase::startServer();
+    const Action searchAgain = search();
+    timer.start();
+    searchAgain.run(f);
+    ms = timer.elapsed();
+    qInfo("reconnected after %lld ms", ms);
+    QVERIFY_WAITED(ms, noTimeout, settings);
+    QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(u'\n')));
+    QVERIFY(searchAgain.succeeded(f));
 }
 
 QTEST_MAIN(tst_CatalogueFaults)
