@@ -56,18 +56,43 @@ inline std::string text(const Figures &f, const char *unit, int decimals = 2)
     return buffer;
 }
 
-// Wall times in milliseconds of Runs calls, after one unmeasured call.
-inline Figures timeMs(const std::function<void()> &run)
+// Times a call in milliseconds.
+inline std::function<double()> timed(std::function<void()> run)
 {
-    run();
-    std::vector<double> times;
-    for (int i = 0; i < Runs; ++i) {
+    return [run = std::move(run)] {
         QElapsedTimer timer;
         timer.start();
         run();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        return double(timer.nsecsElapsed()) / 1e6;
+    };
+}
+
+// Runs the sides round by round, each once per round and the first side of a round taking
+// turns, after one unmeasured call of each; every side times itself and gives its milliseconds.
+// A shared machine's slow spell then falls on every side alike instead of on whichever side
+// ran in it. Gives each side's times of the Runs rounds, in the order given.
+inline std::vector<std::vector<double>> interleaved(const std::vector<std::function<double()>> &sides)
+{
+    for (const auto &side : sides)
+        side();
+    std::vector<std::vector<double>> times(sides.size());
+    for (int round = 0; round < Runs; ++round) {
+        for (size_t i = 0; i < sides.size(); ++i) {
+            const size_t side = (size_t(round) + i) % sides.size();
+            times[side].push_back(sides[side]());
+        }
     }
-    return figures(std::move(times));
+    return times;
+}
+
+// The median of the rounds' ratios of two sides' times: the two ran in the same round, so
+// each ratio compares them under the same load.
+inline double ratio(const std::vector<double> &times, const std::vector<double> &reference)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < times.size(); ++i)
+        ratios.push_back(times[i] / reference[i]);
+    return figures(std::move(ratios)).median;
 }
 
 // A plain QMYSQL connection for the reference loops.

@@ -2,7 +2,9 @@
 // connection of its own through the client's catalogue classes, as the program does, and
 // clicks through the catalogue with think time in between (fill a tree node, open a title's
 // page, play a title, follow a play link, search). Prints per-statement p50/p99, errors, the
-// clicks per second and the server's memory. Bounded in time; the server is the one that
+// clicks per second and the server's memory, for two runs side by side. A statement belongs to
+// the measured time by when it started, and one that fails counts in the times as well as in
+// the errors, so the slowest ones stay in p99. Bounded in time; the server is the one that
 // bench/run-load starts on the loopback.
 //
 //   bench_load HOST PORT PASSWORD CLIENTS SECONDS SERVER_PID
@@ -97,7 +99,8 @@ public:
             connection.Connect();
             record(0, started, true);
         } catch (const CatalogueError &error) {
-            fail(0, error, true);
+            record(0, started, true);
+            fail(0, started, error, true);
         }
         while (pause(std::uniform_int_distribution<int>(ThinkMinMs, ThinkMaxMs)(m_random)))
             click();
@@ -122,60 +125,64 @@ private:
             m_samples.ms[kind].push_back(std::chrono::duration<float, std::milli>(now - started).count());
     }
 
-    void fail(int kind, const CatalogueError &error, bool always = false)
+    // Counted by when the statement started, as its time is: one that fails late belongs to the
+    // window it was sent in.
+    void fail(int kind, Clock::time_point started, const CatalogueError &error, bool always = false)
     {
-        if (!always && !measuring(Clock::now()))
+        if (!always && !measuring(started))
             return;
         ++m_samples.errors[kind];
         std::lock_guard lock(m_run.mutex);
         ++m_run.messages[u"%1 (%2)"_s.arg(error.message()).arg(error.nativeCode())];
     }
 
-    // Runs one statement and reads every wanted column of every row, as the client does.
+    // Runs one statement and reads every wanted column of every row, as the client does. A
+    // failure is timed too: the family waited for it, and the slowest statements are those
+    // that end in a timeout.
     QStringList statement(const Statement &statement, const QString &value, const QString &column, bool allRows)
     {
+        const int kind = kindOf(statement);
         const auto started = Clock::now();
-        CatalogueQuery::open(*m_query, statement, value);
-        QStringList values = allRows ? CatalogueQuery::allValues(*m_query, column)
-                                     : QStringList{CatalogueQuery::firstValue(*m_query, column)};
-        m_query->Close();
-        record(kindOf(statement), started);
-        return values;
+        try {
+            CatalogueQuery::open(*m_query, statement, value);
+            QStringList values = allRows ? CatalogueQuery::allValues(*m_query, column)
+                                         : QStringList{CatalogueQuery::firstValue(*m_query, column)};
+            m_query->Close();
+            record(kind, started);
+            return values;
+        } catch (const CatalogueError &error) {
+            record(kind, started);
+            fail(kind, started, error);
+            throw;
+        }
     }
 
     void click()
     {
         const int id = std::uniform_int_distribution<int>(1, Titles)(m_random);
         const int roll = std::uniform_int_distribution<int>(0, 99)(m_random);
-        const Statement *current = nullptr;
         try {
             if (measuring(Clock::now()))
                 ++m_samples.clicks;
             if (roll < 30) {
                 const int node = std::uniform_int_distribution<int>(1, Classes)(m_random);
-                current = &Statements::ClassIdByName;
-                const QString classId = statement(*current, u"儿歌分类%1"_s.arg(node), u"classid"_s, false).first();
-                current = &Statements::TitlesByClass;
-                statement(*current, classId, u"title"_s, true);
+                const QString classId =
+                    statement(Statements::ClassIdByName, u"儿歌分类%1"_s.arg(node), u"classid"_s, false).first();
+                statement(Statements::TitlesByClass, classId, u"title"_s, true);
             } else if (roll < 50) {
-                current = &Statements::DetailByTitle;
-                const QString classId = statement(*current, title(id), u"classid"_s, false).first();
-                current = &Statements::ClassNameById;
-                statement(*current, classId, u"classname"_s, false);
+                const QString classId = statement(Statements::DetailByTitle, title(id), u"classid"_s, false).first();
+                statement(Statements::ClassNameById, classId, u"classname"_s, false);
             } else if (roll < 75) {
-                current = &Statements::FlashUrlByTitle;
-                statement(*current, title(id), u"flashurl"_s, false);
+                statement(Statements::FlashUrlByTitle, title(id), u"flashurl"_s, false);
             } else if (roll < 90) {
-                current = &Statements::MovieById;
-                statement(*current, QString::number(id), u"flashurl"_s, false);
+                statement(Statements::MovieById, QString::number(id), u"flashurl"_s, false);
             } else {
                 // What a family types: a whole title, or its beginning and a "%".
-                current = &Statements::TitlesLike;
                 const QString text = roll < 95 ? title(id) : u"快乐儿歌第%1%"_s.arg(id % 9000 + 1000);
-                statement(*current, text, u"title"_s, true);
+                statement(Statements::TitlesLike, text, u"title"_s, true);
             }
-        } catch (const CatalogueError &error) {
-            fail(kindOf(*current), error);
+        } catch (const CatalogueError &) {
+            // Timed and counted by statement(); the family's click ends there.
         }
     }
 
@@ -218,11 +225,114 @@ float percentile(const std::vector<float> &sorted, double q)
     return sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, size_t(q * double(sorted.size())))];
 }
 
-void printRow(const char *name, std::vector<float> ms, int errors)
+// What one run measured. Failed statements are in ms too, timed until they failed.
+struct Result
 {
-    std::sort(ms.begin(), ms.end());
-    std::printf("  %-16s %8zu %9.1f %9.1f %9.1f %7d\n", name, ms.size(), percentile(ms, 0.5), percentile(ms, 0.99),
-                ms.empty() ? 0.f : ms.back(), errors);
+    std::array<std::vector<float>, Kinds> ms;
+    std::array<int, Kinds> errors{};
+    std::vector<float> all;
+    int allErrors = 0;
+    int clicks = 0;
+    double serverCpu = 0;
+    double ownCpu = 0;
+    double serverRss = 0;
+    double serverPeak = 0;
+    double serverThreads = 0;
+    QMap<QString, int> messages;
+};
+
+// Every client arrives within the ramp, thinks once, and is then measured for the given seconds.
+Result measure(const CatalogueSettings &settings, int clients, int seconds, qint64 serverPid)
+{
+    Run run;
+    run.settings = settings;
+    const auto start = Clock::now();
+    run.measureFrom = start + std::chrono::seconds(RampSeconds) + std::chrono::milliseconds(ThinkMaxMs);
+    run.measureUntil = run.measureFrom + std::chrono::seconds(seconds);
+    std::vector<Samples> samples(static_cast<size_t>(clients));
+    std::vector<std::thread> threads;
+    threads.reserve(size_t(clients));
+    for (int i = 0; i < clients; ++i)
+        threads.emplace_back([&run, &samples, i] { Family(run, samples[size_t(i)], unsigned(i) + 1).live(); });
+
+    Result result;
+    std::this_thread::sleep_until(run.measureFrom);
+    const double serverCpuBefore = cpuSeconds(serverPid);
+    const double ownCpuBefore = cpuSeconds(QCoreApplication::applicationPid());
+    std::this_thread::sleep_until(run.measureUntil);
+    result.serverCpu = (cpuSeconds(serverPid) - serverCpuBefore) / seconds;
+    result.ownCpu = (cpuSeconds(QCoreApplication::applicationPid()) - ownCpuBefore) / seconds;
+    result.serverRss = procStatus(serverPid, "VmRSS");
+    result.serverPeak = procStatus(serverPid, "VmHWM");
+    result.serverThreads = procStatus(serverPid, "Threads");
+    {
+        std::lock_guard lock(run.mutex);
+        run.stop = true;
+    }
+    run.wake.notify_all();
+    std::mutex joinedMutex;
+    std::condition_variable joinedWake;
+    bool joined = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(joinedMutex);
+        if (joinedWake.wait_for(lock, std::chrono::seconds(GraceSeconds), [&] { return joined; }))
+            return;
+        std::fprintf(stderr, "bench_load: clients still busy %d s after the end, giving up\n", GraceSeconds);
+        std::fflush(stdout);
+        std::_Exit(3);
+    });
+    for (std::thread &thread : threads)
+        thread.join();
+    {
+        std::lock_guard lock(joinedMutex);
+        joined = true;
+    }
+    joinedWake.notify_all();
+    watchdog.join();
+
+    for (const Samples &s : samples) {
+        for (int k = 0; k < Kinds; ++k) {
+            result.ms[k].insert(result.ms[k].end(), s.ms[k].begin(), s.ms[k].end());
+            result.errors[k] += s.errors[k];
+        }
+        result.clicks += s.clicks;
+    }
+    for (int k = 0; k < Kinds; ++k)
+        std::sort(result.ms[k].begin(), result.ms[k].end());
+    for (int k = 1; k < Kinds; ++k) {
+        result.all.insert(result.all.end(), result.ms[k].begin(), result.ms[k].end());
+        result.allErrors += result.errors[k];
+    }
+    std::sort(result.all.begin(), result.all.end());
+    result.messages = run.messages;
+    return result;
+}
+
+// "a / b" of two runs' figures, right-aligned in a column.
+std::string pair(double a, double b, const char *format)
+{
+    char one[32];
+    char two[32];
+    char both[72];
+    std::snprintf(one, sizeof one, format, a);
+    std::snprintf(two, sizeof two, format, b);
+    std::snprintf(both, sizeof both, "%s / %s", one, two);
+    return both;
+}
+
+void printRow(const char *name, const std::vector<float> &a, const std::vector<float> &b, int errorsA, int errorsB)
+{
+    const auto max = [](const std::vector<float> &ms) { return ms.empty() ? 0.f : ms.back(); };
+    std::printf("  %-16s %17s %17s %19s %19s %13s\n", name, pair(double(a.size()), double(b.size()), "%.0f").c_str(),
+                pair(percentile(a, 0.5), percentile(b, 0.5), "%.1f").c_str(),
+                pair(percentile(a, 0.99), percentile(b, 0.99), "%.1f").c_str(), pair(max(a), max(b), "%.1f").c_str(),
+                pair(errorsA, errorsB, "%.0f").c_str());
+}
+
+// How far two runs' figures lie apart, as a share of the smaller one.
+double spread(double a, double b)
+{
+    return std::min(a, b) > 0 ? (std::max(a, b) / std::min(a, b) - 1) * 100 : 0;
 }
 }
 
@@ -233,80 +343,43 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: bench_load HOST PORT PASSWORD CLIENTS SECONDS SERVER_PID\n");
         return 2;
     }
-    Run run;
-    run.settings.host = QString::fromLocal8Bit(argv[1]);
-    run.settings.port = std::atoi(argv[2]);
-    run.settings.password = QString::fromLocal8Bit(argv[3]);
+    CatalogueSettings settings;
+    settings.host = QString::fromLocal8Bit(argv[1]);
+    settings.port = std::atoi(argv[2]);
+    settings.password = QString::fromLocal8Bit(argv[3]);
     const int clients = std::atoi(argv[4]);
     const int seconds = std::atoi(argv[5]);
     const qint64 serverPid = std::atoll(argv[6]);
 
     // The driver sets its library up once, before any thread opens a connection.
-    { UniConnection warmUp(run.settings); warmUp.Connect(); }
+    { UniConnection warmUp(settings); warmUp.Connect(); }
 
-    const auto start = Clock::now();
-    // Measured once every client has arrived and thought once.
-    run.measureFrom = start + std::chrono::seconds(RampSeconds) + std::chrono::milliseconds(ThinkMaxMs);
-    run.measureUntil = run.measureFrom + std::chrono::seconds(seconds);
-    std::vector<Samples> samples(static_cast<size_t>(clients));
-    std::vector<std::thread> threads;
-    threads.reserve(size_t(clients));
-    for (int i = 0; i < clients; ++i)
-        threads.emplace_back([&run, &samples, i] { Family(run, samples[size_t(i)], unsigned(i) + 1).live(); });
+    // Two runs one after the other against the same server: a shared machine moves one run's
+    // tail by itself, and the gap between the two shows how far to trust either.
+    const std::array<Result, 2> runs{measure(settings, clients, seconds, serverPid),
+                                     measure(settings, clients, seconds, serverPid)};
+    const Result &a = runs[0];
+    const Result &b = runs[1];
 
-    std::this_thread::sleep_until(run.measureFrom);
-    const double serverCpuBefore = cpuSeconds(serverPid);
-    const double ownCpuBefore = cpuSeconds(QCoreApplication::applicationPid());
-    std::this_thread::sleep_until(run.measureUntil);
-    const double serverCpu = (cpuSeconds(serverPid) - serverCpuBefore) / seconds;
-    const double ownCpu = (cpuSeconds(QCoreApplication::applicationPid()) - ownCpuBefore) / seconds;
-    const double serverRss = procStatus(serverPid, "VmRSS");
-    const double serverPeak = procStatus(serverPid, "VmHWM");
-    const double serverThreads = procStatus(serverPid, "Threads");
-    {
-        std::lock_guard lock(run.mutex);
-        run.stop = true;
-    }
-    run.wake.notify_all();
-    std::thread watchdog([] {
-        std::this_thread::sleep_for(std::chrono::seconds(GraceSeconds));
-        std::fprintf(stderr, "bench_load: clients still busy %d s after the end, giving up\n", GraceSeconds);
-        std::fflush(stdout);
-        std::_Exit(3);
-    });
-    watchdog.detach();
-    for (std::thread &thread : threads)
-        thread.join();
-
-    std::array<std::vector<float>, Kinds> ms;
-    std::array<int, Kinds> errors{};
-    int clicks = 0;
-    for (const Samples &s : samples) {
-        for (int k = 0; k < Kinds; ++k) {
-            ms[k].insert(ms[k].end(), s.ms[k].begin(), s.ms[k].end());
-            errors[k] += s.errors[k];
-        }
-        clicks += s.clicks;
-    }
-    std::vector<float> all;
-    int allErrors = 0;
-    for (int k = 1; k < Kinds; ++k) {
-        all.insert(all.end(), ms[k].begin(), ms[k].end());
-        allErrors += errors[k];
-    }
-
-    std::printf("N = %d clients, think %d-%d s, %d s measured\n", clients, ThinkMinMs / 1000, ThinkMaxMs / 1000, seconds);
-    std::printf("  %-16s %8s %9s %9s %9s %7s\n", "statement", "count", "p50 ms", "p99 ms", "max ms", "errors");
-    printRow("connect", ms[0], errors[0]);
+    std::printf("N = %d clients, think %d-%d s, %d s measured, two runs (first / second)\n", clients,
+                ThinkMinMs / 1000, ThinkMaxMs / 1000, seconds);
+    std::printf("  %-16s %17s %17s %19s %19s %13s\n", "statement", "count", "p50 ms", "p99 ms", "max ms", "errors");
+    printRow("connect", a.ms[0], b.ms[0], a.errors[0], b.errors[0]);
     for (int k = 1; k < Kinds; ++k)
-        printRow(statements[size_t(k - 1)]->name, ms[k], errors[k]);
-    printRow("all statements", all, allErrors);
-    std::printf("  clicks %.1f/s, statements %.1f/s; CPU: server %.0f %%, clients %.0f %% of one core\n",
-                clicks / double(seconds), all.size() / double(seconds), serverCpu * 100, ownCpu * 100);
-    std::printf("  server: %.0f MB resident (peak %.0f MB), %.0f threads; this process: peak %.0f MB\n", serverRss,
-                serverPeak, serverThreads, procStatus(QCoreApplication::applicationPid(), "VmHWM"));
-    for (auto it = run.messages.cbegin(); it != run.messages.cend(); ++it)
-        std::printf("  error x%d: %s\n", it.value(), qPrintable(it.key()));
+        printRow(statements[size_t(k - 1)]->name, a.ms[k], b.ms[k], a.errors[k], b.errors[k]);
+    printRow("all statements", a.all, b.all, a.allErrors, b.allErrors);
+    std::printf("  spread between the runs, all statements: p50 %.0f %%, p99 %.0f %%\n",
+                spread(percentile(a.all, 0.5), percentile(b.all, 0.5)),
+                spread(percentile(a.all, 0.99), percentile(b.all, 0.99)));
+    for (const Result &r : runs) {
+        std::printf("  run %d: clicks %.1f/s, statements %.1f/s; CPU: server %.0f %%, clients %.0f %% of one core; "
+                    "server %.0f MB resident (peak %.0f MB), %.0f threads\n",
+                    int(&r - runs.data()) + 1, r.clicks / double(seconds), double(r.all.size()) / seconds,
+                    r.serverCpu * 100, r.ownCpu * 100, r.serverRss, r.serverPeak, r.serverThreads);
+        for (auto it = r.messages.cbegin(); it != r.messages.cend(); ++it)
+            std::printf("    error x%d: %s\n", it.value(), qPrintable(it.key()));
+    }
+    std::printf("  this process: peak %.0f MB\n", procStatus(QCoreApplication::applicationPid(), "VmHWM"));
     std::fflush(stdout);
     return 0;
 }

@@ -57,7 +57,7 @@ void TestCatalogueLookup::sequences_data()
 
     using namespace Statements;
     QTest::newRow("namelist: class id, then its titles")
-        << u"titlesOfClass"_s << u"中文儿歌"_s << u"两只老虎|小星星|两只老虎|童谣|"_s
+        << u"titlesOfClass"_s << u"中文儿歌"_s << u"两只老虎|小星星|两只老虎|童谣|🐼熊猫宝宝|找朋友|拔萝卜"_s
         << QStringList{sent(ClassIdByName, u"中文儿歌"_s), sent(TitlesByClass, u"11"_s)};
     QTest::newRow("namelist: a class without titles")
         << u"titlesOfClass"_s << u"外文儿歌"_s << QString()
@@ -92,7 +92,7 @@ void TestCatalogueLookup::sequences()
     const int before = TestDatabase::executedStatements();
     QString given;
     QVERIFY_SQL(given = TestCatalogueLookup::answer(lookup, call, value));
-    QVERIFY2(given.startsWith(answer), qPrintable(given));
+    QCOMPARE(given, answer);
     QCOMPARE(sentSince(before), statements);
 }
 
