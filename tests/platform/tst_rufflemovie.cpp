@@ -1,5 +1,5 @@
 #include "core/error.h"
-#include "platform/platformschemes.h"
+#include "platform/platformsetup.h"
 #include "platform/rufflemovie.h"
 #include "testsite.h"
 
@@ -1132,7 +1132,7 @@ void TestRuffleMovie::brokenRuffleFailsAsWithoutWarmUp()
 
 int main(int argc, char **argv)
 {
-    registerPlatformSchemes();
+    preparePlatform();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     TestRuffleMovie test;

@@ -1,4 +1,4 @@
-#include "platform/platformschemes.h"
+#include "platform/platformsetup.h"
 #include "platform/ruffleschemehandler.h"
 #include "testsite.h"
 
@@ -201,7 +201,7 @@ void TestRuffleSchemeHandler::cleanupTestCase()
 
 int main(int argc, char **argv)
 {
-    registerPlatformSchemes();
+    preparePlatform();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     TestRuffleSchemeHandler test;

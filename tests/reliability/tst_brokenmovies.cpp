@@ -2,7 +2,7 @@
 // control keeps taking commands and the next movie plays. Ruffle plays whatever frames a file
 // holds, so a cut or padded movie plays its intact part rather than failing; a compressed one
 // cut short never gets that far, and the player says so.
-#include "platform/platformschemes.h"
+#include "platform/platformsetup.h"
 #include "platform/rufflemovie.h"
 #include "platform/testsite.h"
 
@@ -139,7 +139,7 @@ void tst_BrokenMovies::brokenMovie()
 
 int main(int argc, char **argv)
 {
-    registerPlatformSchemes();
+    preparePlatform();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     tst_BrokenMovies test;
