@@ -244,14 +244,19 @@ bool TestRuffleMovie::becomesQuiet(QSignalSpy &spy)
     return false;
 }
 
+// Rendering and scaling move a colour by a few steps.
+static bool nearColor(QRgb pixel, QRgb color)
+{
+    return qAbs(qRed(pixel) - qRed(color)) < 12 && qAbs(qGreen(pixel) - qGreen(color)) < 12
+        && qAbs(qBlue(pixel) - qBlue(color)) < 12;
+}
+
 bool TestRuffleMovie::showsColor(QWidget *widget, QRgb color)
 {
     const QImage image = widget->grab().toImage();
     for (int y = 0; y < image.height(); y += 4) {
         for (int x = 0; x < image.width(); x += 4) {
-            const QRgb pixel = image.pixel(x, y);
-            if (qAbs(qRed(pixel) - qRed(color)) < 12 && qAbs(qGreen(pixel) - qGreen(color)) < 12
-                && qAbs(qBlue(pixel) - qBlue(color)) < 12)
+            if (nearColor(image.pixel(x, y), color))
                 return true;
         }
     }
@@ -748,9 +753,7 @@ bool TestRuffleMovie::boxAt(QWidget *widget, int x)
 {
     // The box is a quarter of the 320 x 240 stage wide, halfway down.
     const QImage image = widget->grab().toImage();
-    const QRgb pixel = image.pixel(x, image.height() / 2);
-    return qAbs(qRed(pixel) - qRed(Red)) < 12 && qAbs(qGreen(pixel) - qGreen(Red)) < 12
-        && qAbs(qBlue(pixel) - qBlue(Red)) < 12;
+    return nearColor(image.pixel(x, image.height() / 2), Red);
 }
 
 void TestRuffleMovie::reachedEnd()
