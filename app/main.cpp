@@ -11,7 +11,7 @@
 #include "forms/main/tmainform.h"
 #include "forms/player/tshowform.h"
 #include "forms/splash/tform1.h"
-#include "platform/platformschemes.h"
+#include "platform/platformsetup.h"
 #include "platform/rufflemovie.h"
 #include "platform/webenginebrowser.h"
 
@@ -93,7 +93,7 @@ void showMainWindow(QWidget *window)
 
 int main(int argc, char *argv[])
 {
-    registerPlatformSchemes();
+    preparePlatform();
     // The web views want shared GL contexts, set before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     Application app(argc, argv);

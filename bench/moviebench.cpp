@@ -4,7 +4,7 @@
 // with their spread.
 
 #include "benchsupport.h"
-#include "platform/platformschemes.h"
+#include "platform/platformsetup.h"
 #include "platform/rufflemovie.h"
 #include "platform/webenginebrowser.h"
 
@@ -181,7 +181,7 @@ int run(const QString &rufflePath)
 
 int main(int argc, char **argv)
 {
-    registerPlatformSchemes();
+    preparePlatform();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     const QStringList arguments = app.arguments();

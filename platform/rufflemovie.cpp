@@ -17,6 +17,8 @@
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
@@ -384,6 +386,23 @@ void RuffleMovieFactory::warmUpAfter(RuffleMovie *movie)
     QObject::connect(movie, &RuffleMovie::hidden, &m_context, [this] { warmUp(); });
 }
 
+// A movie's script runs in its page (ExternalInterface), and a peer connection
+// reaches hosts past the request interceptor, by TCP and by the names it
+// looks up. The script takes WebRTC out of every document before the
+// document's own scripts run. A frame's first, empty document is the
+// exception: its parent's script can use it before this runs there, and the
+// engine's switch that sends no UDP (preparePlatform) is all that holds there.
+static QWebEngineScript withoutWebRtc()
+{
+    QWebEngineScript script;
+    script.setName(u"without-webrtc"_s);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(true);
+    script.setSourceCode(u"delete window.RTCPeerConnection; delete window.webkitRTCPeerConnection;"_s);
+    return script;
+}
+
 void RuffleMovieFactory::makeProfile()
 {
     if (!m_profile) {
@@ -393,6 +412,7 @@ void RuffleMovieFactory::makeProfile()
         m_profile->setHttpAcceptLanguage(u"en-US"_s);
         m_profile->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
         m_profile->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+        m_profile->scripts()->insert(withoutWebRtc());
         m_handler = new RuffleSchemeHandler(m_rufflePath, m_siteRoot, m_profile);
     }
 }

@@ -421,9 +421,15 @@ void tst_Player::keysInMenusAndBoxesPassTheFilter()
         QVERIFY(QTest::qWaitForWindowExposed(&box));
         QTest::keyClick(box.windowHandle(), Qt::Key(key));
     } else {
+        // The fallback only ends a loop the key failed to end; it must not be what closed the box.
+        bool fallback = false;
         QTimer::singleShot(0, &box, [&] { QTest::keyClick(box.windowHandle(), Qt::Key(key)); });
-        QTimer::singleShot(5000, &box, &QMessageBox::reject);
+        QTimer::singleShot(5000, &box, [&] {
+            fallback = true;
+            box.reject();
+        });
         box.exec();
+        QVERIFY(!fallback);
     }
     QTRY_VERIFY(!popup.isVisible() && !box.isVisible());
     QVERIFY(!f.showform->windowed());

@@ -5,7 +5,7 @@
 #include "catalogue/cataloguelookup.h"
 #include "forms/main/tmainform.h"
 #include "forms/player/tshowform.h"
-#include "platform/platformschemes.h"
+#include "platform/platformsetup.h"
 #include "platform/rufflemovie.h"
 #include "platform/webenginebrowser.h"
 #include "platform/testsite.h"
@@ -253,7 +253,7 @@ void tst_RealControls::webViewIsSizedOnce()
 
 int main(int argc, char *argv[])
 {
-    registerPlatformSchemes();
+    preparePlatform();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     tst_RealControls test;

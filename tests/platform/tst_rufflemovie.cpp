@@ -1,5 +1,5 @@
 #include "core/error.h"
-#include "platform/platformschemes.h"
+#include "platform/platformsetup.h"
 #include "platform/rufflemovie.h"
 #include "testsite.h"
 
@@ -94,6 +94,8 @@ private:
     static bool becomesQuiet(QSignalSpy &spy);
     static int lastFrame(const QSignalSpy &spy) { return spy.last().at(1).toInt(); }
     static bool showsColor(QWidget *widget, QRgb color);
+    // Whether the red box of the test movies covers column x of the stage, halfway down.
+    static bool boxAt(QWidget *widget, int x);
     // Opens a movie and waits until its timeline is known.
     RuffleMovie *openKnown(const QString &path);
     static int lastChanged(const QSignalSpy &spy) { return spy.isEmpty() ? 0 : spy.last().at(0).toInt(); }
@@ -242,14 +244,19 @@ bool TestRuffleMovie::becomesQuiet(QSignalSpy &spy)
     return false;
 }
 
+// Rendering and scaling move a colour by a few steps.
+static bool nearColor(QRgb pixel, QRgb color)
+{
+    return qAbs(qRed(pixel) - qRed(color)) < 12 && qAbs(qGreen(pixel) - qGreen(color)) < 12
+        && qAbs(qBlue(pixel) - qBlue(color)) < 12;
+}
+
 bool TestRuffleMovie::showsColor(QWidget *widget, QRgb color)
 {
     const QImage image = widget->grab().toImage();
     for (int y = 0; y < image.height(); y += 4) {
         for (int x = 0; x < image.width(); x += 4) {
-            const QRgb pixel = image.pixel(x, y);
-            if (qAbs(qRed(pixel) - qRed(color)) < 12 && qAbs(qGreen(pixel) - qGreen(color)) < 12
-                && qAbs(qBlue(pixel) - qBlue(color)) < 12)
+            if (nearColor(image.pixel(x, y), color))
                 return true;
         }
     }
@@ -690,6 +697,20 @@ void TestRuffleMovie::stepsAreFrameExact()
 enum class Arrival { PlaysOn, SeekToEnd, SeekNearEndPlaying, StepToEnd, HaltInMiddle };
 Q_DECLARE_METATYPE(Arrival)
 
+// What shows that a movie which must not end has done what would have ended it under a wrong rule.
+enum class Sign {
+    None,
+    // Its main timeline reports the frame (column "frame") and then holds.
+    HaltsOn,
+    // Its box comes round twice: at the stage's right edge, then its left, twice over.
+    ComesRoundTwice,
+    // The clip's box stands at the right edge, where the clip's cartoon ends.
+    ClipEnds,
+    // It shows its one frame.
+    Draws,
+};
+Q_DECLARE_METATYPE(Sign)
+
 // The main timeline of the cartoons of reachedEnd: 6 s at 20 frames a second.
 constexpr int CartoonFrames = 120;
 
@@ -698,23 +719,41 @@ void TestRuffleMovie::reachedEnd_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<Arrival>("arrival");
     QTest::addColumn<int>("ends");
+    QTest::addColumn<Sign>("sign");
+    QTest::addColumn<int>("frame");
 
     // The main timeline plays the cartoon.
-    QTest::newRow("stops at its end") << u"movies/cartoon-stops.swf"_s << Arrival::PlaysOn << 1;
-    QTest::newRow("loops") << u"movies/cartoon-loops.swf"_s << Arrival::PlaysOn << 2;
-    QTest::newRow("preloader, then the cartoon") << u"movies/preloader-cartoon.swf"_s << Arrival::PlaysOn << 1;
-    QTest::newRow("sought near the end, playing") << u"movies/cartoon-stops.swf"_s << Arrival::SeekNearEndPlaying << 1;
-    QTest::newRow("sought to the end") << u"movies/cartoon-loops.swf"_s << Arrival::SeekToEnd << 0;
-    QTest::newRow("stepped to the end") << u"movies/cartoon-loops.swf"_s << Arrival::StepToEnd << 0;
-    QTest::newRow("held in the middle") << u"movies/cartoon-loops.swf"_s << Arrival::HaltInMiddle << 0;
+    QTest::newRow("stops at its end") << u"movies/cartoon-stops.swf"_s << Arrival::PlaysOn << 1 << Sign::None << 0;
+    QTest::newRow("loops") << u"movies/cartoon-loops.swf"_s << Arrival::PlaysOn << 2 << Sign::None << 0;
+    QTest::newRow("preloader, then the cartoon") << u"movies/preloader-cartoon.swf"_s << Arrival::PlaysOn << 1
+                                                 << Sign::None << 0;
+    QTest::newRow("sought near the end, playing") << u"movies/cartoon-stops.swf"_s << Arrival::SeekNearEndPlaying << 1
+                                                  << Sign::None << 0;
+    QTest::newRow("sought to the end") << u"movies/cartoon-loops.swf"_s << Arrival::SeekToEnd << 0 << Sign::HaltsOn
+                                       << CartoonFrames;
+    QTest::newRow("stepped to the end") << u"movies/cartoon-loops.swf"_s << Arrival::StepToEnd << 0 << Sign::HaltsOn
+                                        << CartoonFrames;
+    QTest::newRow("held in the middle") << u"movies/cartoon-loops.swf"_s << Arrival::HaltInMiddle << 0 << Sign::HaltsOn
+                                        << CartoonFrames / 2;
     // The main timeline is no cartoon: a clip plays it, or it is too short to be one.
-    QTest::newRow("two frames, holding while a clip plays") << u"movies/holding.swf"_s << Arrival::PlaysOn << 0;
-    QTest::newRow("preloader, then holding while a clip plays") << u"movies/preloader.swf"_s << Arrival::PlaysOn << 0;
-    QTest::newRow("a game halts, then jumps to its last frame") << u"movies/game.swf"_s << Arrival::PlaysOn << 0;
-    QTest::newRow("short, stops at its end") << u"movies/stop-at-end.swf"_s << Arrival::PlaysOn << 0;
-    QTest::newRow("short, loops") << u"movies/loop.swf"_s << Arrival::PlaysOn << 0;
-    QTest::newRow("one frame") << u"movies/one.swf"_s << Arrival::PlaysOn << 0;
-    QTest::newRow("ActionScript 3") << u"movies/as3.swf"_s << Arrival::PlaysOn << 0;
+    QTest::newRow("two frames, holding while a clip plays") << u"movies/holding.swf"_s << Arrival::PlaysOn << 0
+                                                            << Sign::ClipEnds << 0;
+    QTest::newRow("preloader, then holding while a clip plays") << u"movies/preloader.swf"_s << Arrival::PlaysOn << 0
+                                                                << Sign::ClipEnds << 0;
+    QTest::newRow("a game halts, then jumps to its last frame") << u"movies/game.swf"_s << Arrival::PlaysOn << 0
+                                                                << Sign::HaltsOn << CartoonFrames;
+    QTest::newRow("short, stops at its end") << u"movies/stop-at-end.swf"_s << Arrival::PlaysOn << 0 << Sign::HaltsOn
+                                             << 10;
+    QTest::newRow("short, loops") << u"movies/loop.swf"_s << Arrival::PlaysOn << 0 << Sign::ComesRoundTwice << 0;
+    QTest::newRow("one frame") << u"movies/one.swf"_s << Arrival::PlaysOn << 0 << Sign::Draws << 0;
+    QTest::newRow("ActionScript 3") << u"movies/as3.swf"_s << Arrival::PlaysOn << 0 << Sign::ComesRoundTwice << 0;
+}
+
+bool TestRuffleMovie::boxAt(QWidget *widget, int x)
+{
+    // The box is a quarter of the 320 x 240 stage wide, halfway down.
+    const QImage image = widget->grab().toImage();
+    return nearColor(image.pixel(x, image.height() / 2), Red);
 }
 
 void TestRuffleMovie::reachedEnd()
@@ -722,6 +761,8 @@ void TestRuffleMovie::reachedEnd()
     QFETCH(QString, path);
     QFETCH(Arrival, arrival);
     QFETCH(int, ends);
+    QFETCH(Sign, sign);
+    QFETCH(int, frame);
 
     RuffleMovie *movie = openKnown(path);
     QSignalSpy reached(movie, &MovieControl::reachedEnd);
@@ -750,10 +791,30 @@ void TestRuffleMovie::reachedEnd()
         break;
     }
     if (ends == 0) {
-        // Long enough for the clips' cartoons to end and the short movies to
-        // come round several times.
-        QTest::qWait(7000);
-        QVERIFY(!reports.isEmpty() || arrival == Arrival::PlaysOn);
+        constexpr int Left = 40, Right = 280;
+        switch (sign) {
+        case Sign::None:
+            QFAIL("a movie that must not end needs a sign that it played far enough");
+            break;
+        case Sign::HaltsOn:
+            QTRY_COMPARE_WITH_TIMEOUT(lastChanged(frames), frame, 20000);
+            QVERIFY(becomesQuiet(frames));
+            break;
+        case Sign::ComesRoundTwice:
+            for (int round = 0; round < 2; ++round) {
+                QTRY_VERIFY_WITH_TIMEOUT(boxAt(movie->widget(), Right), 20000);
+                QTRY_VERIFY_WITH_TIMEOUT(boxAt(movie->widget(), Left), 20000);
+            }
+            break;
+        case Sign::ClipEnds:
+            QTRY_VERIFY_WITH_TIMEOUT(boxAt(movie->widget(), Right), 20000);
+            break;
+        case Sign::Draws:
+            QTRY_VERIFY_WITH_TIMEOUT(boxAt(movie->widget(), Left), 20000);
+            break;
+        }
+        // An end comes as the page sees the frame that makes it.
+        QVERIFY(!reached.wait(QuietMs));
         QCOMPARE(reached.size(), 0);
         return;
     }
@@ -1132,7 +1193,7 @@ void TestRuffleMovie::brokenRuffleFailsAsWithoutWarmUp()
 
 int main(int argc, char **argv)
 {
-    registerPlatformSchemes();
+    preparePlatform();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     TestRuffleMovie test;

@@ -1,4 +1,4 @@
-#include "platform/platformschemes.h"
+#include "platform/platformsetup.h"
 #include "platform/ruffleschemehandler.h"
 #include "testsite.h"
 
@@ -125,8 +125,13 @@ void TestRuffleSchemeHandler::reach_data()
     row("another port", u"web/http/127.0.0.1:{elsewhere}/secret.txt"_s, u"failed"_s, true);
     row("another host", u"web/http/localhost:{elsewhere}/secret.txt"_s, u"failed"_s, true);
     row("a listener that never answers", u"web/http/127.0.0.1:{silent}/"_s, u"failed"_s, true);
+    // A redirect is one more address asked for, under the same rule.
+    row("the site redirecting to the movie's own host",
+        u"web/http/127.0.0.1:{site}/redirect?to=http://localhost:{site}/file.txt"_s, u"200 the site"_s);
     row("the site redirecting elsewhere",
         u"web/http/127.0.0.1:{site}/redirect?to=http://127.0.0.1:{elsewhere}/secret.txt"_s, u"failed"_s, true);
+    row("the movie's host redirecting to another port",
+        u"web/http/localhost:{site}/redirect?to=http://localhost:{elsewhere}/secret.txt"_s, u"failed"_s, true);
     row("another scheme", u"web/ftp/127.0.0.1:{site}/file.txt"_s, u"failed"_s, true);
     row("straight past the proxy", u"http://127.0.0.1:{elsewhere}/secret.txt"_s, u"failed"_s, true);
     QTest::newRow("POST to the site") << u"POST"_s << u"web/http/127.0.0.1:{site}/file.txt"_s << u"failed"_s << true;
@@ -201,7 +206,7 @@ void TestRuffleSchemeHandler::cleanupTestCase()
 
 int main(int argc, char **argv)
 {
-    registerPlatformSchemes();
+    preparePlatform();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     TestRuffleSchemeHandler test;

@@ -1,7 +1,7 @@
 #include "app/errorhandler.h"
 #include "core/error.h"
 #include "core/errorreport.h"
-#include "platform/platformschemes.h"
+#include "platform/platformsetup.h"
 #include "platform/webenginebrowser.h"
 #include "testsite.h"
 
@@ -314,7 +314,7 @@ void TestWebEngineBrowser::refreshLoadsAgain()
 
 int main(int argc, char **argv)
 {
-    registerPlatformSchemes();
+    preparePlatform();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     TestWebEngineBrowser test;

@@ -2,11 +2,13 @@
 // control keeps taking commands and the next movie plays. Ruffle plays whatever frames a file
 // holds, so a cut or padded movie plays its intact part rather than failing; a compressed one
 // cut short never gets that far, and the player says so.
-#include "platform/platformschemes.h"
+#include "platform/platformsetup.h"
 #include "platform/rufflemovie.h"
 #include "platform/testsite.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -31,6 +33,8 @@ private:
     RuffleMovieFactory m_factory{QUrl(m_site.url(QString())), QString::fromUtf8(ZIRRABEE_RUFFLE_DIR)};
     std::unique_ptr<QWidget> m_window;
     QByteArray m_good;
+    // How long the player page waits for a movie's frames before it gives up on the movie.
+    int m_frameWaitMs = 0;
 };
 
 namespace {
@@ -41,11 +45,23 @@ QByteArray withLength(QByteArray swf, quint32 length)
         swf[4 + i] = char((length >> (8 * i)) & 0xFF);
     return swf;
 }
+
+// The player page's own wait, read from its script as the program carries it; 0 when not found.
+int pageFrameWaitMs()
+{
+    QFile script(u":/platform/player/player.js"_s);
+    if (!script.open(QIODevice::ReadOnly))
+        return 0;
+    static const QRegularExpression constant(uR"(\bconst frameWaitMs = (\d+);)"_s);
+    return constant.match(QString::fromUtf8(script.readAll())).captured(1).toInt();
+}
 }
 
 void tst_BrokenMovies::initTestCase()
 {
     QVERIFY(m_site.isRunning());
+    m_frameWaitMs = pageFrameWaitMs();
+    QVERIFY(m_frameWaitMs > 0);
     const QStringList moving{u"--frames"_s, u"10"_s, u"--fps"_s, u"20"_s, u"--report-frames"_s};
     m_good = makeSwf(moving);
     const QByteArray packed = makeSwf(moving + QStringList{u"--compressed"_s});
@@ -122,8 +138,8 @@ void tst_BrokenMovies::brokenMovie()
         break;
     case Outcome::Plays:
         QTRY_VERIFY_WITH_TIMEOUT(!frames.isEmpty(), 60'000);
-        // Past the player's wait for a stalled movie.
-        QVERIFY(!failed.wait(8'000));
+        // Past the page's wait for a stalled movie, and the look at the movie that ends it.
+        QVERIFY(!failed.wait(m_frameWaitMs + 3'000));
         break;
     }
     // Commands on a broken movie raise nothing.
@@ -139,7 +155,7 @@ void tst_BrokenMovies::brokenMovie()
 
 int main(int argc, char **argv)
 {
-    registerPlatformSchemes();
+    preparePlatform();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     tst_BrokenMovies test;

@@ -7,7 +7,7 @@
 #include "doubles/fakemovie.h"
 #include "forms/main/tmainform.h"
 #include "forms/player/tshowform.h"
-#include "platform/platformschemes.h"
+#include "platform/platformsetup.h"
 #include "platform/testsite.h"
 #include "platform/webenginebrowser.h"
 
@@ -135,7 +135,7 @@ void tst_PopupSchemes::popup()
 
 int main(int argc, char **argv)
 {
-    registerPlatformSchemes();
+    preparePlatform();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     tst_PopupSchemes test;

@@ -138,10 +138,16 @@ def fscommand(command, args):
     return get_url("FSCommand:" + command, args)
 
 
+def page_script(code):
+    """DoAction with flash.external.ExternalInterface.call("eval", code): runs code in the player's page."""
+    interface = get_member(get_member(get_variable("flash"), "external"), "ExternalInterface")
+    return do_action(call_method(interface, "call", "eval", code), POP)
+
+
 def make_swf(frames=10, width=320, height=240, fps=12, background=(32, 32, 48),
              colors=((230, 40, 40),), report_frames=False, report_command="frame", load_movie=None,
              compressed=False, version=8, actionscript=None, stop_at_end=False, shadow_level0=False,
-             links=()):
+             links=(), script=None):
     """Returns the bytes of a movie of `frames` frames.
 
     One rectangle, a quarter of the stage wide, moves from the left edge to
@@ -154,6 +160,8 @@ def make_swf(frames=10, width=320, height=240, fps=12, background=(32, 32, 48),
     frame halts the movie. With shadow_level0, frame 1 sets a variable
     named _level0 on the main timeline. links holds (frame, url, target)
     triples: frame n calls getURL(url, target), an empty target meaning none.
+    With script, frame 1 runs that JavaScript in the page through
+    ExternalInterface, as a movie with script access can.
     """
     if frames < 1:
         raise ValueError("a movie has at least one frame")
@@ -175,6 +183,8 @@ def make_swf(frames=10, width=320, height=240, fps=12, background=(32, 32, 48),
             body += level0_variable()
         if load_movie and frame == 0:
             body += get_url(load_movie, "_level1")
+        if script and frame == 0:
+            body += page_script(script)
         if report_frames:
             body += fscommand(report_command, str(frame + 1))
         for link_frame, url, target in links:
@@ -203,8 +213,8 @@ class Register(int):
 
 
 UNDEFINED = object()
-STOP, PLAY, NOT, LESS, EQUALS, ADD, TYPEOF, INCREMENT = (bytes([code]) for code in
-                                                         (0x07, 0x06, 0x12, 0x48, 0x49, 0x47, 0x44, 0x50))
+STOP, PLAY, NOT, LESS, EQUALS, ADD, TYPEOF, INCREMENT, POP = (bytes([code]) for code in
+                                                              (0x07, 0x06, 0x12, 0x48, 0x49, 0x47, 0x44, 0x50, 0x17))
 # GetProperty indexes.
 CURRENT_FRAME, TARGET = 4, 11
 
@@ -527,6 +537,7 @@ def main():
                              "--frames gives its cartoon's length, --size and --colors do not apply")
     parser.add_argument("--get-url", nargs=3, action="append", default=[], metavar=("FRAME", "URL", "TARGET"),
                         help='getURL(URL, TARGET) in frame FRAME; an empty TARGET for none')
+    parser.add_argument("--script", help="JavaScript that frame 1 runs in the page through ExternalInterface")
     args = parser.parse_args()
     if args.shape:
         data = SHAPES[args.shape](frames=args.frames, fps=args.fps, version=args.version, compressed=args.compressed)
@@ -540,7 +551,8 @@ def main():
                     load_movie=args.load, compressed=args.compressed, version=args.version,
                     actionscript=args.actionscript, stop_at_end=args.stop_at_end,
                     shadow_level0=args.shadow_level0,
-                    links=[(int(frame), url, target) for frame, url, target in args.get_url])
+                    links=[(int(frame), url, target) for frame, url, target in args.get_url],
+                    script=args.script)
     with open(args.output, "wb") as f:
         f.write(data)
 
