@@ -143,6 +143,8 @@
         // the player registers (ExternalInterface.addCallback); both need
         // script access. Its own ExternalInterface.call runs no script in
         // this page: Ruffle evaluates it, and the page's policy allows no eval.
+        // Script that runs here all the same reaches only the site and the
+        // movie's own host: the application refuses every other address.
         allowScriptAccess: true,
         allowFullscreen: false,
         upgradeToHttps: false,
