@@ -17,7 +17,7 @@ void registerSchemes()
     QWebEngineUrlScheme::registerScheme(scheme);
 }
 
-// WebRTC sends no UDP from any page or frame: a movie's script could
+// WebRTC sends no UDP from any page or frame: script in a player page could
 // otherwise reach any host past the player's request interceptor. The engine
 // has no per-profile switch for it; the site's pages need no WebRTC either.
 // Appended last, so it wins over the same switch given in the environment.

@@ -386,7 +386,8 @@ void RuffleMovieFactory::warmUpAfter(RuffleMovie *movie)
     QObject::connect(movie, &RuffleMovie::hidden, &m_context, [this] { warmUp(); });
 }
 
-// A movie's script runs in its page (ExternalInterface), and a peer connection
+// The page's policy keeps a movie's ExternalInterface.call from running
+// script there; should script run there all the same, a peer connection
 // reaches hosts past the request interceptor, by TCP and by the names it
 // looks up. The script takes WebRTC out of every document before the
 // document's own scripts run. A frame's first, empty document is the

@@ -52,9 +52,9 @@ void refuse(QWebEngineUrlRequestJob *job, const QString &address)
     job->fail(QWebEngineUrlRequestJob::RequestDenied);
 }
 
-// Keeps the player pages on their own scheme. The movie's scripts may run in
-// the page (ExternalInterface), so a request past the proxy, a plain XHR or
-// an image to a local address, must never leave the machine's engine.
+// Keeps the player pages on their own scheme. Should script run in the page
+// past its policy, a request past the proxy, a plain XHR or an image to a
+// local address, must still never leave the machine's engine.
 class OwnSchemeOnly : public QWebEngineUrlRequestInterceptor
 {
 public:

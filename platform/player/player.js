@@ -139,11 +139,12 @@
         unmuteOverlay: "hidden",
         splashScreen: false,
         contextMenu: "on",
-        // FSCommand and ExternalInterface, the movie's way to talk to the
-        // player, reach the page only with script access. That also lets a
-        // movie run script in this page; the page can still reach nothing but
-        // the site and the movie's own host: the application refuses every
-        // other address, whichever way it is asked for.
+        // A movie talks to the player through FSCommand and the callbacks
+        // the player registers (ExternalInterface.addCallback); both need
+        // script access. Its own ExternalInterface.call runs no script in
+        // this page: Ruffle evaluates it, and the page's policy allows no eval.
+        // Script that runs here all the same reaches only the site and the
+        // movie's own host: the application refuses every other address.
         allowScriptAccess: true,
         allowFullscreen: false,
         upgradeToHttps: false,

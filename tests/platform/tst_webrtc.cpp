@@ -1,8 +1,8 @@
-// What a movie's script reaches through WebRTC. A movie with script access runs a script in the
-// player's page (ExternalInterface) that opens a peer connection towards listeners on the loopback:
-// STUN and TURN servers, and a peer whose candidates it makes up. Run unprotected (the same script in
-// a plain page, in a process without the player's engine settings) it reaches them; from the player
-// it must reach none of them.
+// What script in the player's page reaches through WebRTC. The probe opens a peer connection towards
+// listeners on the loopback: STUN and TURN servers, and a peer whose candidates it makes up. Run
+// unprotected (in a plain page, in a process without the player's engine settings) it reaches them.
+// A movie cannot get it run in the player's page at all. Should script run there by another way,
+// WebRTC still sends no UDP, and from a document the player has prepared nothing at all.
 #include "platform/platformsetup.h"
 #include "platform/rufflemovie.h"
 #include "testsite.h"
@@ -15,8 +15,10 @@
 #include <QTest>
 #include <QUdpSocket>
 #include <QWebEnginePage>
+#include <QWebEngineView>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -84,11 +86,18 @@ class tst_WebRtc : public QObject
 
 private Q_SLOTS:
     void initTestCase();
-    void movieReachesNoOne_data();
-    void movieReachesNoOne();
+    void movieScriptRunsNowhere();
+    void pageScriptReachesNoOne_data();
+    void pageScriptReachesNoOne();
 
 private:
     QString script(const QString &where) const;
+    // Runs code in the unprotected control until it has reached both listeners, then empties them.
+    void verifyUnprotectedReaches(const QString &code);
+    // A player in a window of its own, asked to play the site's file.
+    std::unique_ptr<RuffleMovie> play(QWidget &window, const QString &file);
+    // Whether anything reached the UDP listener, or with tcp the TCP one, within a few seconds.
+    bool reachedWithin(bool tcp);
 
     TestSite m_site{QString::fromUtf8(ZIRRABEE_RUFFLE_DIR)};
     RuffleMovieFactory m_factory{QUrl(m_site.url(QString())), QString::fromUtf8(ZIRRABEE_RUFFLE_DIR)};
@@ -115,6 +124,7 @@ void tst_WebRtc::initTestCase()
             ++m_connections;
         }
     });
+    m_site.addFile(u"plain.swf"_s, makeSwf({u"--frames"_s, u"3"_s}));
 }
 
 QString tst_WebRtc::script(const QString &where) const
@@ -125,27 +135,8 @@ QString tst_WebRtc::script(const QString &where) const
         .replace(u"@WHERE@"_s, where);
 }
 
-void tst_WebRtc::movieReachesNoOne_data()
+void tst_WebRtc::verifyUnprotectedReaches(const QString &code)
 {
-    QTest::addColumn<QString>("where");
-    // Whether TCP is closed too; see the row.
-    QTest::addColumn<bool>("noTcp");
-
-    QTest::newRow("in the page") << u"page"_s << true;
-    // Chromium gives a new frame its first, empty document at once, and the page's script can use
-    // that document's WebRTC before any script of the player runs in it. The engine's own switch
-    // keeps UDP closed there; TURN and ICE over TCP still connect.
-    QTest::newRow("in a frame it reaches at once") << u"new frame"_s << false;
-    QTest::newRow("in a frame that has loaded") << u"loaded frame"_s << true;
-}
-
-void tst_WebRtc::movieReachesNoOne()
-{
-    QFETCH(QString, where);
-    QFETCH(bool, noTcp);
-    const QString code = script(where);
-
-    // Unprotected, the script reaches both listeners.
     m_datagrams = m_connections = 0;
     QProcess control;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -161,26 +152,92 @@ void tst_WebRtc::movieReachesNoOne()
     }
     while (m_udp.hasPendingDatagrams())
         m_udp.readDatagram(nullptr, 0);
-
-    // In the player, the same script from a movie reaches neither.
-    m_site.addFile(u"reach.swf"_s, makeSwf({u"--frames"_s, u"1"_s, u"--script"_s, code}));
-    auto window = std::make_unique<QWidget>();
-    window->resize(320, 240);
-    std::unique_ptr<RuffleMovie> movie(static_cast<RuffleMovie *>(m_factory.create(window.get())));
-    movie->widget()->setGeometry(0, 0, 320, 240);
-    window->show();
-    QSignalSpy commands(movie.get(), &RuffleMovie::fsCommand);
     m_datagrams = m_connections = 0;
-    movie->setMovie(m_site.url(u"reach.swf"_s));
-    QTRY_VERIFY_WITH_TIMEOUT(!commands.isEmpty(), 30'000);
-    QCOMPARE(commands.first().at(0).toString(), u"reach"_s);
-    const QString outcome = commands.first().at(1).toString();
+}
+
+std::unique_ptr<RuffleMovie> tst_WebRtc::play(QWidget &window, const QString &file)
+{
+    window.resize(320, 240);
+    std::unique_ptr<RuffleMovie> movie(static_cast<RuffleMovie *>(m_factory.create(&window)));
+    movie->widget()->setGeometry(0, 0, 320, 240);
+    window.show();
+    movie->setMovie(m_site.url(file));
+    return movie;
+}
+
+bool tst_WebRtc::reachedWithin(bool tcp)
+{
     // A connection sends as it starts gathering, before the script reports; the rest of the
     // candidates follow within a second in the control.
-    const bool reached = QTest::qWaitFor([this, noTcp] { return m_datagrams > 0 || (noTcp && m_connections > 0); },
-                                         5'000);
-    QVERIFY2(!reached, qPrintable(u"%1 datagrams, %2 connections; the script: %3"_s.arg(m_datagrams)
-                                      .arg(m_connections).arg(outcome)));
+    return QTest::qWaitFor([this, tcp] { return m_datagrams > 0 || (tcp && m_connections > 0); }, 5'000);
+}
+
+void tst_WebRtc::movieScriptRunsNowhere()
+{
+    // Where the player's page holds least (see pageScriptReachesNoOne); the probe answers the
+    // movie's call once it has run.
+    const QString code = script(u"new frame"_s) + u"; \"ran\""_s;
+    verifyUnprotectedReaches(code);
+    if (QTest::currentTestFailed())
+        return;
+
+    // The movie asks the player's page to run it (ExternalInterface.call), tells what the call
+    // answered, and plays on: its frames report themselves.
+    m_site.addFile(u"reach.swf"_s, makeSwf({u"--frames"_s, u"3"_s, u"--report-frames"_s, u"--script"_s, code}));
+    QWidget window;
+    std::unique_ptr<RuffleMovie> movie = play(window, u"reach.swf"_s);
+    QSignalSpy commands(movie.get(), &RuffleMovie::fsCommand);
+    const auto sent = [&commands](const QString &command, const QString &args) {
+        return std::any_of(commands.cbegin(), commands.cend(), [&](const QList<QVariant> &sign) {
+            return sign.at(0).toString() == command && (args.isNull() || sign.at(1).toString() == args);
+        });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(sent(u"frame"_s, u"3"_s), 30'000);
+    QCOMPARE(commands.first().at(0).toString(), u"called"_s);
+    const QString answer = commands.first().at(1).toString();
+    const bool reached = reachedWithin(true);
+    QVERIFY2(!reached && !sent(u"reach"_s, QString()),
+             qPrintable(u"%1 datagrams, %2 connections; the call answered %3"_s.arg(m_datagrams)
+                            .arg(m_connections).arg(answer)));
+    QCOMPARE(answer, u"undefined"_s);
+}
+
+void tst_WebRtc::pageScriptReachesNoOne_data()
+{
+    QTest::addColumn<QString>("where");
+    // Whether TCP is closed too; see the row.
+    QTest::addColumn<bool>("noTcp");
+
+    QTest::newRow("in the page") << u"page"_s << true;
+    // Chromium gives a new frame its first, empty document at once, and the page's script can use
+    // that document's WebRTC before any script of the player runs in it. The engine's own switch
+    // keeps UDP closed there; TURN and ICE over TCP still connect.
+    QTest::newRow("in a frame it reaches at once") << u"new frame"_s << false;
+    QTest::newRow("in a frame that has loaded") << u"loaded frame"_s << true;
+}
+
+// Defence in depth: script that does run in the player's page, whatever its way in. The page's
+// policy does not apply to runJavaScript.
+void tst_WebRtc::pageScriptReachesNoOne()
+{
+    QFETCH(QString, where);
+    QFETCH(bool, noTcp);
+    const QString code = script(where);
+    verifyUnprotectedReaches(code);
+    if (QTest::currentTestFailed())
+        return;
+
+    QWidget window;
+    std::unique_ptr<RuffleMovie> movie = play(window, u"plain.swf"_s);
+    QSignalSpy loaded(movie.get(), &RuffleMovie::movieLoaded);
+    QSignalSpy commands(movie.get(), &RuffleMovie::fsCommand);
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 30'000);
+    qobject_cast<QWebEngineView *>(movie->widget())->page()->runJavaScript(code);
+    QTRY_VERIFY_WITH_TIMEOUT(!commands.isEmpty(), 10'000);
+    QCOMPARE(commands.first().at(0).toString(), u"reach"_s);
+    const QString outcome = commands.first().at(1).toString();
+    QVERIFY2(!reachedWithin(noTcp), qPrintable(u"%1 datagrams, %2 connections; the script: %3"_s
+                                                   .arg(m_datagrams).arg(m_connections).arg(outcome)));
 }
 
 int main(int argc, char **argv)

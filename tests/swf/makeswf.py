@@ -139,9 +139,10 @@ def fscommand(command, args):
 
 
 def page_script(code):
-    """DoAction with flash.external.ExternalInterface.call("eval", code): runs code in the player's page."""
+    """DoAction with fscommand("called", flash.external.ExternalInterface.call("eval", code)):
+    asks the page to run code, then tells it what the call answered."""
     interface = get_member(get_member(get_variable("flash"), "external"), "ExternalInterface")
-    return do_action(call_method(interface, "call", "eval", code), POP)
+    return do_action(push("FSCommand:called"), call_method(interface, "call", "eval", code), GET_URL2)
 
 
 def make_swf(frames=10, width=320, height=240, fps=12, background=(32, 32, 48),
@@ -160,8 +161,9 @@ def make_swf(frames=10, width=320, height=240, fps=12, background=(32, 32, 48),
     frame halts the movie. With shadow_level0, frame 1 sets a variable
     named _level0 on the main timeline. links holds (frame, url, target)
     triples: frame n calls getURL(url, target), an empty target meaning none.
-    With script, frame 1 runs that JavaScript in the page through
-    ExternalInterface, as a movie with script access can.
+    With script, frame 1 asks the page to run that JavaScript through
+    ExternalInterface.call("eval", script), then sends FSCommand("called")
+    with what the call answered.
     """
     if frames < 1:
         raise ValueError("a movie has at least one frame")
@@ -213,8 +215,10 @@ class Register(int):
 
 
 UNDEFINED = object()
-STOP, PLAY, NOT, LESS, EQUALS, ADD, TYPEOF, INCREMENT, POP = (bytes([code]) for code in
-                                                              (0x07, 0x06, 0x12, 0x48, 0x49, 0x47, 0x44, 0x50, 0x17))
+STOP, PLAY, NOT, LESS, EQUALS, ADD, TYPEOF, INCREMENT = (bytes([code]) for code in
+                                                         (0x07, 0x06, 0x12, 0x48, 0x49, 0x47, 0x44, 0x50))
+# GetURL2 with no method: the URL and target it takes from the stack.
+GET_URL2 = struct.pack("<BHB", 0x9A, 1, 0)
 # GetProperty indexes.
 CURRENT_FRAME, TARGET = 4, 11
 
@@ -537,7 +541,8 @@ def main():
                              "--frames gives its cartoon's length, --size and --colors do not apply")
     parser.add_argument("--get-url", nargs=3, action="append", default=[], metavar=("FRAME", "URL", "TARGET"),
                         help='getURL(URL, TARGET) in frame FRAME; an empty TARGET for none')
-    parser.add_argument("--script", help="JavaScript that frame 1 runs in the page through ExternalInterface")
+    parser.add_argument("--script", help='JavaScript that frame 1 asks the page to run through ExternalInterface, '
+                             'then FSCommand("called", its answer)')
     args = parser.parse_args()
     if args.shape:
         data = SHAPES[args.shape](frames=args.frames, fps=args.fps, version=args.version, compressed=args.compressed)
