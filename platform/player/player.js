@@ -52,13 +52,22 @@
     // A compressed movie cut short leaves Ruffle waiting for the rest for
     // ever: its header comes, never a frame, never an error. Once the whole
     // file is here and a few seconds have passed without the timeline moving
-    // on from its first frame, the movie is not coming.
+    // on from its first frame, the movie is not coming. The timeline is looked
+    // at all through the wait: a short loop is back on its first frame now
+    // and then.
     const frameWaitMs = 5000;
+    const frameLookMs = 250;
     function watchCutShort() {
-        setTimeout(async () => {
-            if (!player || !(await withMenu()).pastFirstFrame)
+        const since = Date.now();
+        const look = async () => {
+            if (player && (await withMenu()).pastFirstFrame)
+                return;
+            if (Date.now() - since < frameWaitMs)
+                setTimeout(look, frameLookMs);
+            else
                 fail("这个动画无法播放。\n" + movie);
-        }, frameWaitMs);
+        };
+        setTimeout(look, frameLookMs);
     }
 
     // Ruffle's API has no frame position and no goto. An ActionScript 1/2

@@ -73,6 +73,9 @@ void tst_BrokenMovies::initTestCase()
     m_site.addFile(u"half.swf"_s, m_good.left(m_good.size() / 2));
     m_site.addFile(u"packed-half.swf"_s, packed.left(packed.size() / 2));
     m_site.addFile(u"packed-all-but-end.swf"_s, packed.chopped(4));
+    // Two slow frames: on its first frame half of the time.
+    m_site.addFile(u"two-frames-all-but-end.swf"_s,
+                   makeSwf({u"--frames"_s, u"2"_s, u"--fps"_s, u"2"_s, u"--report-frames"_s, u"--compressed"_s}).chopped(4));
     m_site.addFile(u"packed-garbage.swf"_s, packed.left(8) + QByteArray(4096, '\x5A'));
     m_site.addFile(u"claims-1gib.swf"_s, withLength(m_good, 1u << 30));
     m_site.addFile(u"png.swf"_s, QByteArray::fromHex("89504e470d0a1a0a0000000d49484452"));
@@ -115,6 +118,8 @@ void tst_BrokenMovies::brokenMovie_data()
     QTest::newRow("compressed, cut in half") << u"packed-half.swf"_s << Outcome::Message << u"这个动画无法播放。"_s;
     // Only the stream's checksum is missing: every frame is there.
     QTest::newRow("compressed, checksum cut off") << u"packed-all-but-end.swf"_s << Outcome::Plays << QString();
+    QTest::newRow("compressed, checksum cut off, a short loop") << u"two-frames-all-but-end.swf"_s << Outcome::Plays
+                                                                << QString();
     QTest::newRow("compressed, garbage stream") << u"packed-garbage.swf"_s << Outcome::Message << u"这个动画无法播放。"_s;
     QTest::newRow("header claims 1 GiB") << u"claims-1gib.swf"_s << Outcome::Plays << QString();
     QTest::newRow("not a SWF") << u"png.swf"_s << Outcome::Message << u"这个动画无法播放。"_s;
