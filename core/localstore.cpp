@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <iterator>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -115,23 +116,23 @@ LocalStore::LocalStore(QString path)
     static std::atomic<int> stores;
     m_connection = u"zirrabee-localstore-%1"_s.arg(++stores);
 
-    Opened opened = openFile();
+    QString reason;
+    QString aside;
+    Opened opened = openFile(reason);
     if (opened == Opened::Damaged) {
-        const QString aside = moveAside();
-        if (aside.isEmpty()) {
-            opened = Opened::Unusable;
-        } else {
-            opened = openFile();
-            if (opened == Opened::Ok)
-                m_notice = u"记录设置和播放位置的文件坏了,已经改名为“%1”留在原处,换上了一个新的。"
-                           "以前记下的音量、连续播放和播放位置没有了。"_s.arg(QFileInfo(aside).fileName());
-        }
+        aside = moveAside();
+        opened = aside.isEmpty() ? Opened::Unusable : openFile(reason);
     }
-    if (opened != Opened::Ok) {
-        m_notice = u"记录设置和播放位置的文件“%1”打不开,这次改动的音量、连续播放和播放位置关闭后不会记住。\n%2"_s
-                       .arg(QDir::toNativeSeparators(m_path), m_notice);
-        openInMemory();
-    }
+    if (!aside.isEmpty())
+        m_notice = u"记录设置和播放位置的文件坏了,已经改名为“%1”留在原处。"
+                   "以前记下的音量、连续播放和播放位置没有了。"_s.arg(QFileInfo(aside).fileName());
+    if (opened == Opened::Ok)
+        return;
+    if (!m_notice.isEmpty())
+        m_notice += u"\n"_s;
+    m_notice += u"记录设置和播放位置的文件“%1”打不开,这次改动的音量、连续播放和播放位置关闭后不会记住。\n%2"_s
+                    .arg(QDir::toNativeSeparators(m_path), reason);
+    openInMemory();
 }
 
 LocalStore::~LocalStore()
@@ -139,19 +140,19 @@ LocalStore::~LocalStore()
     close();
 }
 
-LocalStore::Opened LocalStore::openFile()
+LocalStore::Opened LocalStore::openFile(QString &reason)
 {
     m_db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connection);
     m_db.setDatabaseName(m_path);
     if (!m_db.open()) {
-        m_notice = m_db.lastError().text();
+        reason = m_db.lastError().text();
         close();
         return Opened::Unusable;
     }
     try {
         const QString mode = single(m_db, u"PRAGMA journal_mode = WAL"_s).toString();
         if (mode != "wal"_L1) {
-            m_notice = u"journal mode %1"_s.arg(mode);
+            reason = u"journal mode %1"_s.arg(mode);
             close();
             return Opened::Unusable;
         }
@@ -161,12 +162,13 @@ LocalStore::Opened LocalStore::openFile()
         run(m_db, u"PRAGMA synchronous = NORMAL"_s);
         const QString check = single(m_db, u"PRAGMA quick_check"_s).toString();
         if (check != "ok"_L1) {
+            reason = check;
             close();
             return Opened::Damaged;
         }
         migrate(m_db);
     } catch (const SqlFault &fault) {
-        m_notice = fault.error.text();
+        reason = fault.error.text();
         close();
         return fault.damaged() ? Opened::Damaged : Opened::Unusable;
     }

@@ -50,7 +50,7 @@ public:
 
 private:
     enum class Opened { Ok, Damaged, Unusable };
-    Opened openFile();
+    Opened openFile(QString &reason);
     void openInMemory();
     void close();
     QString moveAside();

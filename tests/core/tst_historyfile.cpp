@@ -1,5 +1,5 @@
 #include "bighistory.h"
-#include "readonly.h"
+#include "support/readonly.h"
 
 #include "core/error.h"
 #include "core/historyfile.h"

@@ -1,4 +1,4 @@
-#include "readonly.h"
+#include "support/readonly.h"
 
 #include "core/localstore.h"
 
@@ -98,6 +98,49 @@ void writeFullStore(const QString &path)
         store.keepPosition(u"一首很长很长的儿歌的名字%1"_s.arg(i), i);
 }
 
+// The store a test starts from, by name: "none", "empty" (a file of no bytes), "version 1" and
+// "version 2" (a first-version store, marked as the next version), "store" (one LocalStore wrote),
+// "garbage" and "garbage with a log" (bytes of no database), "truncated" and "wiped" (a real
+// store cut in half or with a page overwritten).
+void makeFixture(const QString &path, const QString &fixture)
+{
+    QByteArray garbage;
+    for (int i = 0; i < 512; ++i)
+        garbage += "not a db";
+    if (fixture == "empty"_L1)
+        QVERIFY(QFile(path).open(QIODevice::WriteOnly));
+    if (fixture.startsWith("version"_L1))
+        writeVersion1(path);
+    if (fixture == "version 2"_L1)
+        QCOMPARE(RawDb(path).value(u"PRAGMA user_version = 2"_s), QString());
+    if (fixture == "store"_L1) {
+        LocalStore store(path);
+        store.setSetting(u"volume"_s, 35);
+    }
+    if (fixture.startsWith("garbage"_L1)) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(garbage);
+    }
+    if (fixture == "garbage with a log"_L1) {
+        QFile log(path + u"-wal"_s);
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        log.write(garbage.left(100));
+    }
+    if (fixture == "truncated"_L1 || fixture == "wiped"_L1) {
+        writeFullStore(path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY2(file.size() > 16 * 4096, qPrintable(QString::number(file.size())));
+        if (fixture == "truncated"_L1) {
+            QVERIFY(file.resize(file.size() / 2));
+        } else {
+            QVERIFY(file.seek(file.size() / 2 / 4096 * 4096));
+            file.write(QByteArray(4096, '\xff'));
+        }
+    }
+}
+
 } // namespace
 
 class tst_LocalStore : public QObject
@@ -137,12 +180,7 @@ void tst_LocalStore::migrate()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = LocalStore::pathIn(dir.path());
-    if (fixture == "empty"_L1)
-        QVERIFY(QFile(path).open(QIODevice::WriteOnly));
-    if (fixture.startsWith("version"_L1))
-        writeVersion1(path);
-    if (fixture == "version 2"_L1)
-        QCOMPARE(RawDb(path).value(u"PRAGMA user_version = 2"_s), QString());
+    makeFixture(path, fixture);
     const bool filled = fixture.startsWith("version"_L1);
 
     {
@@ -230,8 +268,8 @@ void tst_LocalStore::damaged_data()
     QTest::newRow("database with a page wiped") << u"wiped"_s;
 }
 
-// A damaged store is moved aside with its log, untouched, and the run starts on a fresh one;
-// the family is told once.
+// A damaged store is moved aside as it was and the run starts on a fresh one; the family is
+// told once.
 void tst_LocalStore::damaged()
 {
     QFETCH(QString, fixture);
@@ -239,31 +277,7 @@ void tst_LocalStore::damaged()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = LocalStore::pathIn(dir.path());
-    QByteArray garbage;
-    for (int i = 0; i < 512; ++i)
-        garbage += "not a db";
-    if (fixture.startsWith("garbage"_L1)) {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(garbage);
-    }
-    if (fixture == "garbage with a log"_L1) {
-        QFile log(path + u"-wal"_s);
-        QVERIFY(log.open(QIODevice::WriteOnly));
-        log.write(garbage.left(100));
-    }
-    if (fixture == "truncated"_L1 || fixture == "wiped"_L1) {
-        writeFullStore(path);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY2(file.size() > 16 * 4096, qPrintable(QString::number(file.size())));
-        if (fixture == "truncated"_L1) {
-            QVERIFY(file.resize(file.size() / 2));
-        } else {
-            QVERIFY(file.seek(file.size() / 2 / 4096 * 4096));
-            file.write(QByteArray(4096, '\xff'));
-        }
-    }
+    makeFixture(path, fixture);
     const QByteArray before = readAll(path);
 
     {
@@ -290,25 +304,23 @@ void tst_LocalStore::damaged()
 
 void tst_LocalStore::readOnlyFolder_data()
 {
-    QTest::addColumn<bool>("existing");
+    QTest::addColumn<QString>("fixture");
 
-    QTest::newRow("no store yet") << false;
-    QTest::newRow("a store there") << true;
+    QTest::newRow("no store yet") << u"none"_s;
+    QTest::newRow("a store there") << u"store"_s;
+    QTest::newRow("a damaged store there") << u"garbage"_s;
 }
 
 // A folder that takes no writes loses nothing: the store there stays as it is, the run keeps its
 // values in memory, and the family hears once that they will not be remembered.
 void tst_LocalStore::readOnlyFolder()
 {
-    QFETCH(bool, existing);
+    QFETCH(QString, fixture);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = LocalStore::pathIn(dir.path());
-    if (existing) {
-        LocalStore store(path);
-        store.setSetting(u"volume"_s, 35);
-    }
+    makeFixture(path, fixture);
     const QStringList before = entries(dir.path());
     const QByteArray bytes = readAll(path);
 

@@ -13,6 +13,24 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+// Sets or lifts the immutable flag on a folder or file; false with errno set where it cannot.
+inline bool setImmutable(const QString &path, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return done;
+}
+
 // Keeps every user from changing a folder or file for its lifetime. Root ignores permission
 // bits, so the immutable flag comes first; permission bits are the fallback.
 class ReadOnly
@@ -20,7 +38,7 @@ class ReadOnly
 public:
     explicit ReadOnly(const QString &path) : m_path(path), m_isDir(QFileInfo(path).isDir())
     {
-        m_immutable = setImmutable(true);
+        m_immutable = setImmutable(m_path, true);
         if (!m_immutable) {
             m_flagError = QString::fromLocal8Bit(std::strerror(errno));
             QFile::setPermissions(m_path, m_isDir ? QFile::ReadOwner | QFile::ExeOwner : QFile::ReadOwner);
@@ -30,7 +48,7 @@ public:
     ~ReadOnly()
     {
         if (m_immutable)
-            setImmutable(false);
+            setImmutable(m_path, false);
         else
             QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | (m_isDir ? QFile::ExeOwner : QFile::Permissions()));
     }
@@ -55,23 +73,6 @@ public:
     }
 
 private:
-    bool setImmutable(bool on) const
-    {
-        const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY);
-        if (fd < 0)
-            return false;
-        int flags = 0;
-        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        if (done) {
-            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-            done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        const int error = errno;
-        ::close(fd);
-        errno = error;
-        return done;
-    }
-
     QString m_path;
     bool m_isDir;
     bool m_immutable = false;
