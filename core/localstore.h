@@ -9,13 +9,13 @@
 
 // The program's own SQLite database, zirrabee.sqlite beside listview.dat: settings, the frame
 // each title was left at, and the seconds watched per title and day. Opening never fails: a
-// store that is no database or fails its check is moved aside as "<name>.damaged-<date-time>"
-// (with its -wal and -shm) and a fresh one takes its place; a store that cannot be opened or
-// written at all is left as it is and this run keeps its values in memory. Either way notice()
-// says so once. Use it on the thread that made it. Every write is one transaction, committed
-// in write-ahead-log mode with synchronous=NORMAL: a killed process loses nothing committed, a
-// power cut at most the last commits, neither damages the file. Writes and reads that fail
-// after the store opened throw Error.
+// store that is no database or fails its quick check is moved aside as
+// "<name>.damaged-<yyyyMMdd-HHmmss>" (with its -wal and -shm) and a fresh one takes its place; a
+// store that cannot be opened or written at all is left as it is and this run keeps its values
+// in memory. Either way takeNotice() says so once. Use it on the thread that made it. Every
+// write is one transaction, committed in write-ahead-log mode with synchronous=NORMAL: a killed
+// process loses nothing committed, a power cut at most the last commits, neither damages the
+// file. Reads and writes that fail after the store opened throw Error.
 class LocalStore
 {
 public:
