@@ -361,7 +361,8 @@ void tst_LocalStore::killedWriter()
     for (int kill = 0; kill < Kills; ++kill) {
         QProcess writer;
         writer.start(QStringLiteral(LOCALSTORE_WRITER), {path});
-        QVERIFY2(writer.waitForReadyRead(60'000), qPrintable(writer.errorString()));
+        QVERIFY2(writer.waitForReadyRead(60'000), qPrintable(writer.errorString() + u' ' + writer.readAllStandardError()));
+        // A random moment among the writer's first few hundred commits.
         QTest::qSleep(int(QRandomGenerator::global()->bounded(40)));
         writer.kill();
         QVERIFY(writer.waitForFinished(60'000));
