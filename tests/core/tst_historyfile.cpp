@@ -1,4 +1,5 @@
 #include "bighistory.h"
+#include "support/readonly.h"
 
 #include "core/error.h"
 #include "core/historyfile.h"
@@ -13,15 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-
 #include <algorithm>
 #include <optional>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -68,71 +62,6 @@ QString loadError(const QString &path)
     }
     return {};
 }
-
-// Keeps every user from changing a folder or file for its lifetime. Root ignores permission
-// bits, so the immutable flag comes first; permission bits are the fallback.
-class ReadOnly
-{
-public:
-    explicit ReadOnly(const QString &path) : m_path(path), m_isDir(QFileInfo(path).isDir())
-    {
-        m_immutable = setImmutable(true);
-        if (!m_immutable) {
-            m_flagError = QString::fromLocal8Bit(std::strerror(errno));
-            QFile::setPermissions(m_path, m_isDir ? QFile::ReadOwner | QFile::ExeOwner : QFile::ReadOwner);
-        }
-    }
-
-    ~ReadOnly()
-    {
-        if (m_immutable)
-            setImmutable(false);
-        else
-            QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | (m_isDir ? QFile::ExeOwner : QFile::Permissions()));
-    }
-
-    ReadOnly(const ReadOnly &) = delete;
-    ReadOnly &operator=(const ReadOnly &) = delete;
-
-    // Why this user can still write into the folder or file; empty when it cannot.
-    QString stillWritable() const
-    {
-        if (m_isDir) {
-            QFile probe(QDir(m_path).filePath(u"probe"_s));
-            if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-                return {};
-            probe.remove();
-        } else {
-            QFile file(m_path);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-                return {};
-        }
-        return u"the immutable flag is unavailable here (%1) and permission bits do not bind this user"_s.arg(m_flagError);
-    }
-
-private:
-    bool setImmutable(bool on) const
-    {
-        const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY);
-        if (fd < 0)
-            return false;
-        int flags = 0;
-        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        if (done) {
-            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-            done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        const int error = errno;
-        ::close(fd);
-        errno = error;
-        return done;
-    }
-
-    QString m_path;
-    bool m_isDir;
-    bool m_immutable = false;
-    QString m_flagError;
-};
 
 // What listview.dat is beside the executable before the history's location is decided.
 enum ExistingFile { NoFile, WritableFile, ReadOnlyFile };

@@ -7,6 +7,7 @@
 #include "forms/main/titlelistview.h"
 
 #include "core/historyfile.h"
+#include "support/readonly.h"
 
 #include <QAction>
 #include <QDir>
@@ -17,8 +18,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 
@@ -26,7 +25,6 @@
 #include <csignal>
 #include <cstring>
 #include <optional>
-#include <fcntl.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -52,21 +50,6 @@ QStringList texts(const TitleListView *list)
     for (int i = 0; i < list->model()->rowCount(); ++i)
         result.append(list->model()->index(i, 0).data().toString());
     return result;
-}
-
-bool setImmutable(const QString &path, bool on)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return done;
 }
 
 // A folder or file under the immutable flag until lifted: root ignores permission bits but not

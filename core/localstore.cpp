@@ -1,0 +1,307 @@
+#include "core/localstore.h"
+
+#include "core/error.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <atomic>
+#include <iterator>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A statement that failed, with the driver's error, before it becomes an Error for the family.
+struct SqlFault
+{
+    QSqlError error;
+
+    // SQLite's SQLITE_CORRUPT and SQLITE_NOTADB: the file's bytes are wrong, not its access.
+    bool damaged() const
+    {
+        const QString code = error.nativeErrorCode();
+        return code == "11"_L1 || code == "26"_L1;
+    }
+};
+
+QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
+{
+    QSqlQuery query(db);
+    if (!query.prepare(sql))
+        throw SqlFault{query.lastError()};
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (!query.exec())
+        throw SqlFault{query.lastError()};
+    return query;
+}
+
+QVariant single(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
+{
+    QSqlQuery query = run(db, sql, values);
+    return query.next() ? query.value(0) : QVariant();
+}
+
+// One function per schema version: step n takes a store of version n - 1 to version n.
+void createFirstTables(const QSqlDatabase &db)
+{
+    run(db, u"CREATE TABLE settings (key TEXT PRIMARY KEY, value)"_s);
+    run(db, u"CREATE TABLE positions (title TEXT PRIMARY KEY, frame INTEGER NOT NULL, updated INTEGER NOT NULL)"_s);
+    run(db, u"CREATE INDEX positions_by_update ON positions (updated)"_s);
+    run(db, u"CREATE TABLE watched (title TEXT NOT NULL, day TEXT NOT NULL, seconds INTEGER NOT NULL, "
+            "PRIMARY KEY (title, day))"_s);
+}
+
+using Step = void (*)(const QSqlDatabase &);
+const Step steps[] = {createFirstTables};
+
+// Runs f in one transaction, committed only when every statement succeeded.
+template<class F>
+void inTransaction(QSqlDatabase &db, F f)
+{
+    if (!db.transaction())
+        throw SqlFault{db.lastError()};
+    try {
+        f();
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    if (!db.commit()) {
+        const QSqlError error = db.lastError();
+        db.rollback();
+        throw SqlFault{error};
+    }
+}
+
+// Brings the store to the newest version; a store written by a newer program is used as it is,
+// since later steps only add.
+void migrate(QSqlDatabase &db)
+{
+    const int version = single(db, u"PRAGMA user_version"_s).toInt();
+    for (int step = version; step < int(std::size(steps)); ++step) {
+        inTransaction(db, [&] {
+            steps[step](db);
+            run(db, u"PRAGMA user_version = %1"_s.arg(step + 1));
+        });
+    }
+}
+
+Error writeError(const SqlFault &fault)
+{
+    return Error(u"设置和播放位置没能保存。\n"_s + fault.error.text());
+}
+
+Error readError(const SqlFault &fault)
+{
+    return Error(u"设置和播放位置读不出来。\n"_s + fault.error.text());
+}
+
+} // namespace
+
+QString LocalStore::pathIn(const QString &folder)
+{
+    return QDir(folder).filePath(u"zirrabee.sqlite"_s);
+}
+
+LocalStore::LocalStore(QString path)
+    : m_path(std::move(path))
+{
+    static std::atomic<int> stores;
+    m_connection = u"zirrabee-localstore-%1"_s.arg(++stores);
+
+    QString reason;
+    QString aside;
+    Opened opened = openFile(reason);
+    if (opened == Opened::Damaged) {
+        aside = moveAside();
+        opened = aside.isEmpty() ? Opened::Unusable : openFile(reason);
+    }
+    if (!aside.isEmpty())
+        m_notice = u"记录设置和播放位置的文件坏了,已经改名为“%1”留在原处。"
+                   "以前记下的音量、连续播放和播放位置没有了。"_s.arg(QFileInfo(aside).fileName());
+    if (opened == Opened::Ok)
+        return;
+    if (!m_notice.isEmpty())
+        m_notice += u"\n"_s;
+    m_notice += u"记录设置和播放位置的文件“%1”打不开,这次改动的音量、连续播放和播放位置关闭后不会记住。\n%2"_s
+                    .arg(QDir::toNativeSeparators(m_path), reason);
+    openInMemory();
+}
+
+LocalStore::~LocalStore()
+{
+    close();
+}
+
+LocalStore::Opened LocalStore::openFile(QString &reason)
+{
+    m_db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connection);
+    m_db.setDatabaseName(m_path);
+    if (!m_db.open()) {
+        reason = m_db.lastError().text();
+        close();
+        return Opened::Unusable;
+    }
+    try {
+        const QString mode = single(m_db, u"PRAGMA journal_mode = WAL"_s).toString();
+        if (mode != "wal"_L1) {
+            reason = u"journal mode %1"_s.arg(mode);
+            close();
+            return Opened::Unusable;
+        }
+        // NORMAL syncs at checkpoints only: a commit survives the process being killed, and a
+        // power cut can lose the last commits but not damage the file. FULL would add an fsync
+        // to every volume change on the window's thread.
+        run(m_db, u"PRAGMA synchronous = NORMAL"_s);
+        const QString check = single(m_db, u"PRAGMA quick_check"_s).toString();
+        if (check != "ok"_L1) {
+            reason = check;
+            close();
+            return Opened::Damaged;
+        }
+        migrate(m_db);
+    } catch (const SqlFault &fault) {
+        reason = fault.error.text();
+        close();
+        return fault.damaged() ? Opened::Damaged : Opened::Unusable;
+    }
+    m_onDisk = true;
+    return Opened::Ok;
+}
+
+void LocalStore::openInMemory()
+{
+    m_db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connection);
+    m_db.setDatabaseName(u":memory:"_s);
+    try {
+        if (!m_db.open())
+            throw SqlFault{m_db.lastError()};
+        migrate(m_db);
+    } catch (const SqlFault &fault) {
+        m_notice += u"\n"_s + fault.error.text();
+    }
+}
+
+void LocalStore::close()
+{
+    m_onDisk = false;
+    if (!m_db.isValid())
+        return;
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+// The damaged file and its log under one new name, so that they still belong together; empty
+// when they could not be moved.
+QString LocalStore::moveAside()
+{
+    const QString stamp = QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s);
+    QString aside = u"%1.damaged-%2"_s.arg(m_path, stamp);
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = u"%1.damaged-%2-%3"_s.arg(m_path, stamp).arg(n);
+    if (!QFile::rename(m_path, aside))
+        return {};
+    for (const QString &suffix : {u"-wal"_s, u"-shm"_s}) {
+        if (QFileInfo::exists(m_path + suffix) && !QFile::rename(m_path + suffix, aside + suffix))
+            return {};
+    }
+    return aside;
+}
+
+QString LocalStore::takeNotice()
+{
+    return std::exchange(m_notice, QString());
+}
+
+bool LocalStore::isOnDisk() const
+{
+    return m_onDisk;
+}
+
+QVariant LocalStore::setting(const QString &key, const QVariant &fallback) const
+{
+    try {
+        QSqlQuery query = run(m_db, u"SELECT value FROM settings WHERE key = ?"_s, {key});
+        return query.next() ? query.value(0) : fallback;
+    } catch (const SqlFault &fault) {
+        throw readError(fault);
+    }
+}
+
+void LocalStore::setSetting(const QString &key, const QVariant &value)
+{
+    try {
+        inTransaction(m_db, [&] {
+            run(m_db, u"INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)"_s, {key, value});
+        });
+    } catch (const SqlFault &fault) {
+        throw writeError(fault);
+    }
+}
+
+std::optional<int> LocalStore::position(const QString &title) const
+{
+    try {
+        QSqlQuery query = run(m_db, u"SELECT frame FROM positions WHERE title = ?"_s, {title});
+        if (!query.next())
+            return std::nullopt;
+        return query.value(0).toInt();
+    } catch (const SqlFault &fault) {
+        throw readError(fault);
+    }
+}
+
+void LocalStore::keepPosition(const QString &title, int frame)
+{
+    try {
+        inTransaction(m_db, [&] {
+            // A replaced row gets a new rowid, which orders positions kept in the same millisecond.
+            run(m_db, u"INSERT OR REPLACE INTO positions (title, frame, updated) VALUES (?, ?, ?)"_s,
+                {title, frame, QDateTime::currentMSecsSinceEpoch()});
+            run(m_db, u"DELETE FROM positions WHERE title IN (SELECT title FROM positions "
+                      "ORDER BY updated DESC, rowid DESC LIMIT -1 OFFSET ?)"_s, {MaxPositions});
+        });
+    } catch (const SqlFault &fault) {
+        throw writeError(fault);
+    }
+}
+
+void LocalStore::forgetPosition(const QString &title)
+{
+    try {
+        inTransaction(m_db, [&] { run(m_db, u"DELETE FROM positions WHERE title = ?"_s, {title}); });
+    } catch (const SqlFault &fault) {
+        throw writeError(fault);
+    }
+}
+
+int LocalStore::watchedSeconds(const QString &title, QDate day) const
+{
+    try {
+        return single(m_db, u"SELECT seconds FROM watched WHERE title = ? AND day = ?"_s,
+                      {title, day.toString(Qt::ISODate)}).toInt();
+    } catch (const SqlFault &fault) {
+        throw readError(fault);
+    }
+}
+
+void LocalStore::addWatchedSeconds(const QString &title, QDate day, int seconds)
+{
+    try {
+        inTransaction(m_db, [&] {
+            run(m_db, u"INSERT INTO watched (title, day, seconds) VALUES (?, ?, ?) "
+                      "ON CONFLICT (title, day) DO UPDATE SET seconds = seconds + excluded.seconds"_s,
+                {title, day.toString(Qt::ISODate), seconds});
+        });
+    } catch (const SqlFault &fault) {
+        throw writeError(fault);
+    }
+}

@@ -1,0 +1,430 @@
+#include "support/readonly.h"
+
+#include "core/localstore.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A plain connection to a store's file, to build fixtures and look at what LocalStore left.
+class RawDb
+{
+public:
+    explicit RawDb(const QString &path)
+    {
+        static int connections;
+        m_name = u"raw-%1"_s.arg(++connections);
+        m_db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_name);
+        m_db.setDatabaseName(path);
+        if (!m_db.open())
+            qFatal("cannot open %s: %s", qPrintable(path), qPrintable(m_db.lastError().text()));
+    }
+
+    ~RawDb()
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+
+    RawDb(const RawDb &) = delete;
+    RawDb &operator=(const RawDb &) = delete;
+
+    // The first column of the first row, or the driver's error text in brackets.
+    QString value(const QString &sql)
+    {
+        QSqlQuery query(m_db);
+        if (!query.exec(sql))
+            return u"[%1]"_s.arg(query.lastError().text());
+        return query.next() ? query.value(0).toString() : QString();
+    }
+
+private:
+    QString m_name;
+    QSqlDatabase m_db;
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden);
+}
+
+// A store as the first version of the program leaves it, written without LocalStore so that a
+// change to the first step that old files would not match shows here.
+void writeVersion1(const QString &path)
+{
+    RawDb db(path);
+    for (const char *sql : {
+             "PRAGMA journal_mode = WAL",
+             "CREATE TABLE settings (key TEXT PRIMARY KEY, value)",
+             "CREATE TABLE positions (title TEXT PRIMARY KEY, frame INTEGER NOT NULL, updated INTEGER NOT NULL)",
+             "CREATE INDEX positions_by_update ON positions (updated)",
+             "CREATE TABLE watched (title TEXT NOT NULL, day TEXT NOT NULL, seconds INTEGER NOT NULL, "
+             "PRIMARY KEY (title, day))",
+             "INSERT INTO settings VALUES ('volume', 35)",
+             "INSERT INTO positions VALUES ('小兔子乖乖', 120, 1765000000000)",
+             "INSERT INTO watched VALUES ('小兔子乖乖', '2026-12-01', 300)",
+             "PRAGMA user_version = 1",
+         }) {
+        const QString error = db.value(QString::fromUtf8(sql));
+        QVERIFY2(!error.startsWith(u'['), qPrintable(error));
+    }
+}
+
+// A real store of several pages: a cut anywhere past its first page loses tables' contents.
+void writeFullStore(const QString &path)
+{
+    LocalStore store(path);
+    for (int i = 0; i < LocalStore::MaxPositions; ++i)
+        store.keepPosition(u"一首很长很长的儿歌的名字%1"_s.arg(i), i);
+}
+
+// The store a test starts from, by name: "none", "empty" (a file of no bytes), "version 1" and
+// "version 2" (a first-version store, marked as the next version), "store" (one LocalStore wrote),
+// "garbage" and "garbage with a log" (bytes of no database), "truncated" and "wiped" (a real
+// store cut in half or with a page overwritten).
+void makeFixture(const QString &path, const QString &fixture)
+{
+    QByteArray garbage;
+    for (int i = 0; i < 512; ++i)
+        garbage += "not a db";
+    if (fixture == "empty"_L1)
+        QVERIFY(QFile(path).open(QIODevice::WriteOnly));
+    if (fixture.startsWith("version"_L1))
+        writeVersion1(path);
+    if (fixture == "version 2"_L1)
+        QCOMPARE(RawDb(path).value(u"PRAGMA user_version = 2"_s), QString());
+    if (fixture == "store"_L1) {
+        LocalStore store(path);
+        store.setSetting(u"volume"_s, 35);
+    }
+    if (fixture.startsWith("garbage"_L1)) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(garbage);
+    }
+    if (fixture == "garbage with a log"_L1) {
+        QFile log(path + u"-wal"_s);
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        log.write(garbage.left(100));
+    }
+    if (fixture == "truncated"_L1 || fixture == "wiped"_L1) {
+        writeFullStore(path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY2(file.size() > 16 * 4096, qPrintable(QString::number(file.size())));
+        if (fixture == "truncated"_L1) {
+            QVERIFY(file.resize(file.size() / 2));
+        } else {
+            QVERIFY(file.seek(file.size() / 2 / 4096 * 4096));
+            file.write(QByteArray(4096, '\xff'));
+        }
+    }
+}
+
+} // namespace
+
+class tst_LocalStore : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void migrate_data();
+    void migrate();
+    void keepsValues();
+    void positionsBounded();
+    void damaged_data();
+    void damaged();
+    void readOnlyFolder_data();
+    void readOnlyFolder();
+    void killedWriter();
+    void openCost();
+};
+
+void tst_LocalStore::migrate_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("version");
+
+    QTest::newRow("no file") << u"none"_s << 1;
+    QTest::newRow("empty file") << u"empty"_s << 1;
+    QTest::newRow("version 1") << u"version 1"_s << 1;
+    QTest::newRow("newer version") << u"version 2"_s << 2;
+}
+
+// Any starting point ends on the newest schema in write-ahead-log mode, keeping what was there.
+void tst_LocalStore::migrate()
+{
+    QFETCH(QString, fixture);
+    QFETCH(int, version);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = LocalStore::pathIn(dir.path());
+    makeFixture(path, fixture);
+    const bool filled = fixture.startsWith("version"_L1);
+
+    {
+        LocalStore store(path);
+        QCOMPARE(store.takeNotice(), QString());
+        QVERIFY(store.isOnDisk());
+        QCOMPARE(store.setting(u"volume"_s, 100).toInt(), filled ? 35 : 100);
+        QCOMPARE(store.position(u"小兔子乖乖"_s), filled ? std::optional<int>(120) : std::nullopt);
+        QCOMPARE(store.watchedSeconds(u"小兔子乖乖"_s, QDate(2026, 12, 1)), filled ? 300 : 0);
+        store.setSetting(u"muted"_s, true);
+    }
+
+    RawDb db(path);
+    QCOMPARE(db.value(u"PRAGMA user_version"_s).toInt(), version);
+    QCOMPARE(db.value(u"PRAGMA journal_mode"_s), u"wal"_s);
+    QCOMPARE(db.value(u"SELECT value FROM settings WHERE key = 'muted'"_s), u"1"_s);
+}
+
+// Each kind of value comes back after the store is closed and opened again.
+void tst_LocalStore::keepsValues()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = LocalStore::pathIn(dir.path());
+    const QDate today(2026, 12, 13);
+    {
+        LocalStore store(path);
+        store.setSetting(u"volume"_s, 40);
+        store.setSetting(u"volume"_s, 55);
+        store.setSetting(u"continuous"_s, false);
+        store.setSetting(u"skin"_s, u"neon'night\\%_"_s);
+        store.keepPosition(u"两只老虎"_s, 300);
+        store.keepPosition(u"两只老虎"_s, 420);
+        store.keepPosition(u"拔萝卜"_s, 9);
+        store.forgetPosition(u"拔萝卜"_s);
+        store.addWatchedSeconds(u"两只老虎"_s, today, 30);
+        store.addWatchedSeconds(u"两只老虎"_s, today, 12);
+        store.addWatchedSeconds(u"两只老虎"_s, today.addDays(-1), 5);
+        store.addWatchedSeconds(u"拔萝卜"_s, today, 7);
+    }
+    LocalStore store(path);
+    QCOMPARE(store.takeNotice(), QString());
+    QCOMPARE(store.setting(u"volume"_s).toInt(), 55);
+    QCOMPARE(store.setting(u"continuous"_s, true).toBool(), false);
+    QCOMPARE(store.setting(u"skin"_s).toString(), u"neon'night\\%_"_s);
+    QCOMPARE(store.setting(u"missing"_s, u"fallback"_s).toString(), u"fallback"_s);
+    QCOMPARE(store.position(u"两只老虎"_s), std::optional<int>(420));
+    QCOMPARE(store.position(u"拔萝卜"_s), std::nullopt);
+    QCOMPARE(store.watchedSeconds(u"两只老虎"_s, today), 42);
+    QCOMPARE(store.watchedSeconds(u"两只老虎"_s, today.addDays(-1)), 5);
+    QCOMPARE(store.watchedSeconds(u"拔萝卜"_s, today), 7);
+    QCOMPARE(store.watchedSeconds(u"拔萝卜"_s, today.addDays(1)), 0);
+}
+
+// The positions of the titles kept most recently stay, a title kept again counting as recent.
+void tst_LocalStore::positionsBounded()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = LocalStore::pathIn(dir.path());
+    {
+        LocalStore store(path);
+        for (int i = 0; i < LocalStore::MaxPositions; ++i)
+            store.keepPosition(u"t%1"_s.arg(i), i);
+        store.keepPosition(u"t0"_s, 5000);
+        for (int i = LocalStore::MaxPositions; i < LocalStore::MaxPositions + 3; ++i)
+            store.keepPosition(u"t%1"_s.arg(i), i);
+    }
+    LocalStore store(path);
+    QCOMPARE(store.position(u"t0"_s), std::optional<int>(5000));
+    for (const int gone : {1, 2, 3})
+        QCOMPARE(store.position(u"t%1"_s.arg(gone)), std::nullopt);
+    for (const int kept : {4, LocalStore::MaxPositions - 1, LocalStore::MaxPositions + 2})
+        QCOMPARE(store.position(u"t%1"_s.arg(kept)), std::optional<int>(kept));
+    QCOMPARE(RawDb(path).value(u"SELECT count(*) FROM positions"_s).toInt(), LocalStore::MaxPositions);
+}
+
+void tst_LocalStore::damaged_data()
+{
+    QTest::addColumn<QString>("fixture");
+
+    QTest::newRow("garbage") << u"garbage"_s;
+    QTest::newRow("garbage with a log") << u"garbage with a log"_s;
+    QTest::newRow("truncated database") << u"truncated"_s;
+    QTest::newRow("database with a page wiped") << u"wiped"_s;
+}
+
+// A damaged store is moved aside as it was and the run starts on a fresh one; the family is
+// told once.
+void tst_LocalStore::damaged()
+{
+    QFETCH(QString, fixture);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = LocalStore::pathIn(dir.path());
+    makeFixture(path, fixture);
+    const QByteArray before = readAll(path);
+
+    {
+        LocalStore store(path);
+        const QString notice = store.takeNotice();
+        QVERIFY2(!notice.isEmpty(), "no notice");
+        QCOMPARE(store.takeNotice(), QString());
+        QVERIFY(store.isOnDisk());
+        QCOMPARE(store.position(u"一首很长很长的儿歌的名字3"_s), std::nullopt);
+        store.setSetting(u"volume"_s, 20);
+
+        // SQLite drops a log it cannot read when it closes the damaged file; one it could
+        // read would be folded into the file or moved with it.
+        const QStringList aside = entries(dir.path()).filter(u".damaged-"_s);
+        QCOMPARE(aside.size(), 1);
+        QVERIFY2(aside.first().startsWith(u"zirrabee.sqlite.damaged-20"_s), qPrintable(aside.first()));
+        QVERIFY2(notice.contains(aside.first()), qPrintable(notice));
+        QCOMPARE(readAll(dir.filePath(aside.first())), before);
+    }
+    LocalStore store(path);
+    QCOMPARE(store.takeNotice(), QString());
+    QCOMPARE(store.setting(u"volume"_s).toInt(), 20);
+}
+
+void tst_LocalStore::readOnlyFolder_data()
+{
+    QTest::addColumn<QString>("fixture");
+
+    QTest::newRow("no store yet") << u"none"_s;
+    QTest::newRow("a store there") << u"store"_s;
+    QTest::newRow("a damaged store there") << u"garbage"_s;
+}
+
+// A folder that takes no writes loses nothing: the store there stays as it is, the run keeps its
+// values in memory, and the family hears once that they will not be remembered.
+void tst_LocalStore::readOnlyFolder()
+{
+    QFETCH(QString, fixture);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = LocalStore::pathIn(dir.path());
+    makeFixture(path, fixture);
+    const QStringList before = entries(dir.path());
+    const QByteArray bytes = readAll(path);
+
+    {
+        ReadOnly readOnly(dir.path());
+        const QString writable = readOnly.stillWritable();
+        if (!writable.isEmpty())
+            QSKIP(qPrintable(writable));
+
+        LocalStore store(path);
+        const QString notice = store.takeNotice();
+        QVERIFY2(notice.contains(QDir::toNativeSeparators(path)), qPrintable(notice));
+        QCOMPARE(store.takeNotice(), QString());
+        QVERIFY(!store.isOnDisk());
+        store.setSetting(u"volume"_s, 70);
+        store.keepPosition(u"两只老虎"_s, 300);
+        QCOMPARE(store.setting(u"volume"_s).toInt(), 70);
+        QCOMPARE(store.position(u"两只老虎"_s), std::optional<int>(300));
+    }
+    QCOMPARE(entries(dir.path()), before);
+    QCOMPARE(readAll(path), bytes);
+}
+
+// A writer killed at random moments, 50 times: each time the store passes SQLite's full
+// integrity check and holds every value the writer had reported committed, or the one after.
+void tst_LocalStore::killedWriter()
+{
+    constexpr int Kills = 50;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = LocalStore::pathIn(dir.path());
+    const QString watchedTitle = u"动画"_s;
+    const QDate day(2026, 12, 13);
+
+    int counter = 0;
+    int watched = 0;
+    int rounds = 0;
+    for (int kill = 0; kill < Kills; ++kill) {
+        QProcess writer;
+        writer.start(QStringLiteral(LOCALSTORE_WRITER), {path});
+        QVERIFY2(writer.waitForReadyRead(60'000), qPrintable(writer.errorString() + u' ' + writer.readAllStandardError()));
+        // A random moment among the writer's first few hundred commits.
+        QTest::qSleep(int(QRandomGenerator::global()->bounded(40)));
+        writer.kill();
+        QVERIFY(writer.waitForFinished(60'000));
+        QVERIFY2(writer.exitStatus() == QProcess::CrashExit, writer.readAllStandardError().constData());
+
+        std::optional<int> lastCounter;
+        std::optional<std::pair<int, QString>> lastPosition;
+        int watchedNow = 0;
+        const QList<QByteArray> lines = writer.readAllStandardOutput().split('\n');
+        for (const QByteArray &line : lines) {
+            const QList<QByteArray> words = line.split(' ');
+            if (words[0] == "s")
+                lastCounter = words[1].toInt();
+            else if (words[0] == "p")
+                lastPosition = {words[1].toInt(), QString::fromUtf8(words[2])};
+            else if (words[0] == "w")
+                ++watchedNow;
+        }
+
+        QCOMPARE(RawDb(path).value(u"PRAGMA integrity_check"_s), u"ok"_s);
+        LocalStore store(path);
+        QCOMPARE(store.takeNotice(), QString());
+        const int stored = store.setting(u"counter"_s, 0).toInt();
+        const int reported = lastCounter.value_or(counter);
+        QVERIFY2(stored == reported || stored == reported + 1,
+                 qPrintable(u"kill %1: counter %2 reported, %3 stored"_s.arg(kill).arg(reported).arg(stored)));
+        if (lastPosition) {
+            const std::optional<int> frame = store.position(lastPosition->second);
+            QVERIFY2(frame == lastPosition->first,
+                     qPrintable(u"kill %1: %2 kept at %3, %4 stored"_s.arg(kill).arg(lastPosition->second)
+                                    .arg(lastPosition->first).arg(frame.value_or(-1))));
+        }
+        const int storedWatched = store.watchedSeconds(watchedTitle, day);
+        QVERIFY2(storedWatched == watched + watchedNow || storedWatched == watched + watchedNow + 1,
+                 qPrintable(u"kill %1: %2 seconds reported, %3 stored"_s.arg(kill).arg(watched + watchedNow).arg(storedWatched)));
+        rounds += stored - counter;
+        counter = stored;
+        watched = storedWatched;
+    }
+    qInfo("%d kills, %d rounds of writes committed in all", Kills, rounds);
+}
+
+// Opening an existing store on the window's thread must be cheap.
+void tst_LocalStore::openCost()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = LocalStore::pathIn(dir.path());
+    writeFullStore(path);
+
+    QList<qint64> times;
+    for (int i = 0; i < 9; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        LocalStore store(path);
+        times.append(timer.nsecsElapsed());
+        QCOMPARE(store.position(u"一首很长很长的儿歌的名字0"_s), std::optional<int>(0));
+    }
+    std::sort(times.begin(), times.end());
+    qInfo("open with %d positions: median %.3f ms, fastest %.3f ms, slowest %.3f ms (%lld KiB)", LocalStore::MaxPositions,
+          times[times.size() / 2] / 1e6, times.first() / 1e6, times.last() / 1e6, qlonglong(QFileInfo(path).size() / 1024));
+}
+
+QTEST_GUILESS_MAIN(tst_LocalStore)
+#include "tst_localstore.moc"
