@@ -6,7 +6,9 @@
 
 #include "catalogue/cataloguelookup.h"
 #include "core/errorreport.h"
+#include "core/error.h"
 #include "core/historyfile.h"
+#include "core/localstore.h"
 #include "forms/formsupport.h"
 #include "forms/main/tmainform.h"
 #include "forms/player/tshowform.h"
@@ -17,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -38,11 +41,14 @@ CatalogueSettings catalogueSettings()
 }
 
 // Beside the executable when the history can be saved there (a portable copy, existing users'
-// files); an installed program's folder takes no file, so then the user's data folder.
+// files). An installed program keeps each user's files in the user's data folder, even for a
+// user, such as root, who could write to the program's folder.
 QString historyFolder()
 {
     const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    const QString folder = HistoryFile::location(QCoreApplication::applicationDirPath(), dataDir);
+    const QString programDir = QCoreApplication::applicationDirPath();
+    const bool installed = QFileInfo::exists(QDir(programDir).filePath(QStringLiteral("installed-copy")));
+    const QString folder = installed ? dataDir : HistoryFile::location(programDir, dataDir);
     if (folder == dataDir)
         QDir().mkpath(dataDir);
     return folder;
@@ -113,6 +119,9 @@ int main(int argc, char *argv[])
     splash->repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
+    // Opened once the home page is in, so that it costs start-up nothing; a player needed earlier
+    // opens it then.
+    LocalStore store(LocalStore::pathIn(history));
     RuffleMovieFactory movies(QUrl(QLatin1String(BuildConfig::SiteRoot)));
     auto *home = new WebEngineBrowser;
     auto mainform = std::make_unique<Tmainform>(std::make_unique<CatalogueLookup>(catalogueSettings()),
@@ -121,10 +130,16 @@ int main(int argc, char *argv[])
                                                 history);
     // Ruffle warms up once the home page is in and the loop is idle, so it
     // delays neither the page nor the first click.
-    QObject::connect(home, &WebEngineBrowser::pageLoaded, mainform.get(), [&movies, window = mainform.get()] {
-        QTimer::singleShot(0, window, [&movies] { movies.warmUp(); });
+    QObject::connect(home, &WebEngineBrowser::pageLoaded, mainform.get(), [&movies, &store, window = mainform.get()] {
+        QTimer::singleShot(0, window, [&movies, &store] {
+            movies.warmUp();
+            store.open();
+            const QString notice = store.takeNotice();
+            if (!notice.isEmpty())
+                ErrorReport::report(std::make_exception_ptr(Error(notice)));
+        });
     }, Qt::SingleShotConnection);
-    auto *showform = new Tshowform(movies, mainform.get());
+    auto *showform = new Tshowform(movies, store, mainform.get());
     mainform->attachPlayer(showform);
 
     splash.reset();

@@ -2,11 +2,12 @@
 
 #include "core/errorreport.h"
 #include "core/error.h"
+#include "core/localstore.h"
 #include "forms/player/fullscreen.h"
 #include "forms/player/playerkeys.h"
 #include "forms/player/playlist.h"
 #include "forms/player/positionbar.h"
-#include "platform/moviecontrol.h"
+#include "forms/player/resumebar.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -14,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -26,6 +28,11 @@ constexpr int speakerImage = 8;
 constexpr int mutedSpeakerImage = 21;
 constexpr int continuousImage = 22;
 constexpr int continuousOffImage = 23;
+
+// What the store keeps of the player's controls.
+const QString VolumeKey = QStringLiteral("player/volume");
+const QString MutedKey = QStringLiteral("player/muted");
+const QString ContinuousPlayKey = QStringLiteral("player/continuousPlay");
 
 // An open popup menu, or a modal box that is not one of the program's own
 // windows, reads its keys in a loop of its own; they are not the program's
@@ -58,9 +65,10 @@ FormSupport::Table<Tshowform::Button> Tshowform::transportBar()
     return buttons;
 }
 
-Tshowform::Tshowform(MovieControlFactory &movies, QWidget *parent)
+Tshowform::Tshowform(MovieControlFactory &movies, LocalStore &store, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_movies(movies)
+    , m_store(store)
 {
     setObjectName(QStringLiteral("showform"));
     buildLayout();
@@ -106,6 +114,8 @@ void Tshowform::buildLayout()
     sPanel2 = named(new QLabel(QStringLiteral("动画正在载入中,请稍候......."), m_movieArea), "sPanel2");
     sPanel2->setAlignment(Qt::AlignCenter);
     m_movieLayout->addWidget(sPanel2, 0, 0);
+    resumeBar = new ResumeBar(m_movieArea);
+    m_movieLayout->addWidget(resumeBar, 0, 0, Qt::AlignHCenter | Qt::AlignBottom);
     layout->addWidget(m_movieArea, 1);
 
     sPanel7 = named(new QWidget(this), "sPanel7");
@@ -162,12 +172,22 @@ void Tshowform::connectEvents()
     FormSupport::connectGuarded(m_keys, &PlayerKeys::stepForward, this, &Tshowform::sSpeedButton4Click);
     FormSupport::connectGuarded(volumeSlider, &QSlider::valueChanged, this, &Tshowform::volumeSliderChange);
     FormSupport::connectGuarded(positionBar, &PositionBar::seekRequested, this, &Tshowform::seekSliderMove);
+    FormSupport::connectGuarded(resumeBar, &ResumeBar::fromStartClicked, this, &Tshowform::resumeFromStartClick);
 }
 
-MovieControl *Tshowform::replaceMovieControl(MovieSource source)
+MovieControl *Tshowform::replaceMovieControl(MovieSource source, const QString &title)
 {
+    // The store failing must not keep the child from the movie: its message comes once the
+    // movie is on its way.
+    rememberLater([this] {
+        loadSettings();
+        keepPlace();
+    });
     delete m_movie;
     m_movie = nullptr;
+    m_title = title;
+    m_place.reset();
+    resumeBar->dismiss();
     positionBar->reset();
     m_keys->takeBack();
     m_movie = m_movies.create(m_movieArea);
@@ -183,10 +203,33 @@ MovieControl *Tshowform::replaceMovieControl(MovieSource source)
     return m_movie;
 }
 
+template<typename F>
+void Tshowform::rememberLater(F f)
+{
+    try {
+        f();
+    } catch (...) {
+        ErrorReport::reportLater(std::current_exception());
+    }
+}
+
+// A movie that reached its end, or was left near either end, starts from frame 1 next time.
+void Tshowform::keepPlace()
+{
+    if (m_title.isEmpty() || !m_place.known())
+        return;
+    if (const std::optional<int> frame = m_place.frameToKeep())
+        m_store.keepPosition(m_title, *frame);
+    else
+        m_store.forgetPosition(m_title);
+}
+
 void Tshowform::connectMovie()
 {
     connect(m_movie, &MovieControl::timelineKnown, positionBar, &PositionBar::setTimeline);
     connect(m_movie, &MovieControl::frameChanged, positionBar, &PositionBar::setFrame);
+    FormSupport::connectGuarded(m_movie, &MovieControl::timelineKnown, this, &Tshowform::movieTimelineKnown);
+    connect(m_movie, &MovieControl::frameChanged, this, [this](int frame) { m_place.setFrame(frame); });
     // The next movie replaces the control that reports the end, so it must
     // not be deleted while it is still sending. Arrived later, the report
     // counts only if its movie is still the one shown.
@@ -194,8 +237,10 @@ void Tshowform::connectMovie()
     connect(
         m_movie, &MovieControl::reachedEnd, this,
         [this, movie] {
-            if (movie && movie == m_movie)
-                ErrorReport::run([this] { movieReachedEnd(); });
+            if (!movie || movie != m_movie)
+                return;
+            m_place.reachedEnd();
+            ErrorReport::run([this] { movieReachedEnd(); });
         },
         Qt::QueuedConnection);
     // A movie that opens a page in a frame it loops through would open it
@@ -231,6 +276,7 @@ void Tshowform::showEvent(QShowEvent *event)
         m_shownOnce = true;
         FormSupport::centreOnScreen(this);
     }
+    ErrorReport::run([this] { loadSettings(); });
     ErrorReport::run([this] { FormShow(); });
 }
 
@@ -264,8 +310,10 @@ void Tshowform::FormShow()
 
 void Tshowform::FormClose()
 {
+    resumeBar->dismiss();
     if (m_movie)
         m_movie->Stop();
+    keepPlace();
 }
 
 void Tshowform::FormKeyDown(int key)
@@ -385,14 +433,25 @@ void Tshowform::sSpeedButton8Click()
 void Tshowform::volumeMuteClick()
 {
     setMuted(!m_muted);
+    m_store.setSetting(MutedKey, m_muted);
 }
 
 void Tshowform::volumeSliderChange()
 {
+    const bool wasMuted = m_muted;
     setMuted(false);
+    m_store.setSetting(VolumeKey, volumeSlider->value());
+    if (wasMuted)
+        m_store.setSetting(MutedKey, false);
 }
 
 void Tshowform::continuousPlayClick()
+{
+    showContinuousPlay();
+    m_store.setSetting(ContinuousPlayKey, continuousPlay->isChecked());
+}
+
+void Tshowform::showContinuousPlay()
 {
     const int index = continuousPlay->isChecked() ? continuousImage : continuousOffImage;
     continuousPlay->setIcon(m_images.icon(index));
@@ -408,6 +467,26 @@ void Tshowform::seekSliderMove(int frame)
     m_movie->seek(frame);
     if (m_playImage == 6)
         m_movie->Play();
+}
+
+// A title left in its middle goes on from there, with a bar that offers the beginning instead.
+void Tshowform::movieTimelineKnown(MovieControl::Timeline timeline, int totalFrames, double frameRate)
+{
+    m_place.setTimeline(timeline == MovieControl::Timeline::Seekable, totalFrames, frameRate);
+    if (m_title.isEmpty() || !m_place.known())
+        return;
+    const std::optional<int> frame = m_place.resumeFrom(m_store.position(m_title));
+    if (!frame)
+        return;
+    m_movie->seek(*frame);
+    m_place.setFrame(*frame);
+    resumeBar->showNotice();
+}
+
+void Tshowform::resumeFromStartClick()
+{
+    m_place.setFrame(1);
+    seekSliderMove(1);
 }
 
 // Only a movie started from the playlist goes on to its next entry. An entry
@@ -438,6 +517,21 @@ void Tshowform::setMuted(bool muted)
 int Tshowform::volume() const
 {
     return m_muted ? 0 : volumeSlider->value();
+}
+
+// Once, as the player is first shown or given a movie; the controls then show what was kept.
+void Tshowform::loadSettings()
+{
+    if (m_settingsLoaded)
+        return;
+    m_settingsLoaded = true;
+    {
+        const QSignalBlocker blocker(volumeSlider);
+        volumeSlider->setValue(m_store.setting(VolumeKey, volumeSlider->value()).toInt());
+    }
+    setMuted(m_store.setting(MutedKey, false).toBool());
+    continuousPlay->setChecked(m_store.setting(ContinuousPlayKey, true).toBool());
+    showContinuousPlay();
 }
 
 void Tshowform::setPlayImage(int index)

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/resumeplace.h"
 #include "forms/formsupport.h"
 #include "handon.h"
 #include "imagelist.h"
+#include "platform/moviecontrol.h"
 
 #include <QEvent>
 #include <QSet>
@@ -12,11 +14,11 @@
 #include <memory>
 
 class FullScreen;
-class MovieControl;
-class MovieControlFactory;
+class LocalStore;
 class Playlist;
 class PlayerKeys;
 class PositionBar;
+class ResumeBar;
 class QLabel;
 class QSlider;
 class QGridLayout;
@@ -27,8 +29,9 @@ class Tshowform : public QWidget
     Q_OBJECT
 
 public:
-    // A window of its own that closes with its parent, the main window.
-    Tshowform(MovieControlFactory &movies, QWidget *parent);
+    // A window of its own that closes with its parent, the main window. The store keeps the
+    // volume, mute and continuous play, and where each title was left.
+    Tshowform(MovieControlFactory &movies, LocalStore &store, QWidget *parent);
     ~Tshowform() override;
 
     // The previous and next buttons step through this playlist; it outlives the player.
@@ -42,8 +45,12 @@ public:
 
     // Frees the movie control and puts a fresh one in its place, in front of
     // the loading panel. Throws when the control cannot be made; the panel
-    // then shows through.
-    MovieControl *replaceMovieControl(MovieSource source = MovieSource::Elsewhere);
+    // then shows through. title, as the catalogue gives it, keys where the
+    // movie is left; a movie without one is not resumed.
+    MovieControl *replaceMovieControl(MovieSource source = MovieSource::Elsewhere, const QString &title = QString());
+
+    // Keeps where the movie was left, for the program's end.
+    void keepPlace();
 
     bool windowed() const;
 
@@ -84,13 +91,20 @@ private:
     void continuousPlayClick();
     void seekSliderMove(int frame);
     void movieReachedEnd();
+    void movieTimelineKnown(MovieControl::Timeline timeline, int totalFrames, double frameRate);
+    void resumeFromStartClick();
 
     void connectMovie();
     void setPlayImage(int index);
     void setMuted(bool muted);
     int volume() const;
+    void loadSettings();
+    void showContinuousPlay();
+    template<typename F>
+    void rememberLater(F f);
 
     MovieControlFactory &m_movies;
+    LocalStore &m_store;
     Playlist *m_playlist = nullptr;
     ImageList m_images;
     MovieControl *m_movie = nullptr;
@@ -101,6 +115,9 @@ private:
     // Continuous play could not go on from the current movie.
     bool m_advanceFailed = false;
     QSet<QUrl> m_linksOpened;
+    // The playing movie's title and where it is on its timeline.
+    QString m_title;
+    ResumePlace m_place;
 
     QWidget *m_movieArea = nullptr;
     QGridLayout *m_movieLayout = nullptr;
@@ -113,8 +130,9 @@ private:
     QAbstractButton *volumeMute = nullptr;
     QSlider *volumeSlider = nullptr;
     PositionBar *positionBar = nullptr;
+    ResumeBar *resumeBar = nullptr;
     // Checked while the end of a movie goes on to the next playlist entry;
-    // on at every start, kept for every movie.
+    // kept for every movie and across starts, on at the first.
     QAbstractButton *continuousPlay = nullptr;
 
     // Program-wide player state: framed or full screen, and the bounds to go back to.
@@ -124,4 +142,6 @@ private:
     int m_playImage = 6;
     // The slider keeps the level; mute silences every movie until undone.
     bool m_muted = false;
+    // The kept volume, mute and continuous play are read when the player is first needed.
+    bool m_settingsLoaded = false;
 };

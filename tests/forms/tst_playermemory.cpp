@@ -1,0 +1,209 @@
+// What the player keeps across movies and starts, on the fake movie and a real store: the
+// volume, mute and continuous play as the controls left them, and where each title was left.
+#include "formfixture.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Title = u"两只老虎"_s;
+// 20 seconds at 24 frames a second: the first and last 5 seconds are 120 frames each.
+constexpr int TotalFrames = 480;
+constexpr double FrameRate = 24.0;
+
+} // namespace
+
+class tst_PlayerMemory : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void settingsSurviveARestart();
+    void place_data();
+    void place();
+    void fromTheStart();
+    void barOverTheMovieOnly();
+    void placeUntouchedWithoutATimeline();
+
+private:
+    static FakeMovieControl *movie(const FormFixture &f) { return f.movies.created.last().data(); }
+    static QWidget *bar(const FormFixture &f) { return f.showform->findChild<QWidget *>(u"resumeBar"_s); }
+    // Opens the title as the main window does and tells its timeline.
+    static void open(FormFixture &f, const QString &title = Title,
+                     MovieControl::Timeline timeline = MovieControl::Timeline::Seekable)
+    {
+        f.showform->replaceMovieControl(Tshowform::MovieSource::Elsewhere, title);
+        f.showform->show();
+        movie(f)->tellTimeline(timeline, TotalFrames, FrameRate);
+    }
+    static QStringList seeks(const FormFixture &f)
+    {
+        return movie(f)->calls.filter(QRegularExpression(u"^Seek "_s));
+    }
+};
+
+void tst_PlayerMemory::settingsSurviveARestart()
+{
+    QTemporaryDir folder;
+    {
+        FormFixture f(folder.path());
+        f.showform->replaceMovieControl();
+        auto *slider = f.showform->findChild<QSlider *>(u"volumeSlider"_s);
+        for (int i = 0; i < 7; ++i)
+            slider->triggerAction(QAbstractSlider::SliderPageStepSub);
+        f.showform->findChild<QToolButton *>(u"volumeMute"_s)->click();
+        f.showform->findChild<QToolButton *>(u"continuousPlay"_s)->click();
+        QCOMPARE(movie(f)->volume, 0);
+        QVERIFY(f.errors.isEmpty());
+    }
+    // No close: the values were kept the moment they changed, as a killed program needs.
+    FormFixture f(folder.path());
+    auto *slider = f.showform->findChild<QSlider *>(u"volumeSlider"_s);
+    auto *mute = f.showform->findChild<QToolButton *>(u"volumeMute"_s);
+    auto *continuous = f.showform->findChild<QToolButton *>(u"continuousPlay"_s);
+    f.showform->show();
+    QCOMPARE(slider->value(), 30);
+    QCOMPARE(mute->property("imageIndex").toInt(), 21);
+    QVERIFY(!continuous->isChecked());
+    QCOMPARE(continuous->property("imageIndex").toInt(), 23);
+    f.showform->replaceMovieControl();
+    QCOMPARE(movie(f)->volume, 0);
+
+    // Unmuting by the slider is kept too.
+    slider->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    FormFixture again(folder.path());
+    again.showform->replaceMovieControl();
+    QCOMPARE(movie(again)->volume, 35);
+    QVERIFY(f.errors.isEmpty() && again.errors.isEmpty());
+}
+
+void tst_PlayerMemory::place_data()
+{
+    QTest::addColumn<int>("frame");
+    QTest::addColumn<bool>("ended");
+    QTest::addColumn<QString>("leave");
+    QTest::addColumn<int>("resumed");
+
+    // How the movie is left: the player closed, another movie opened, the program ended.
+    for (const QString &leave : {u"close"_s, u"other movie"_s, u"program end"_s})
+        QTest::addRow("middle, %s", qPrintable(leave)) << 240 << false << leave << 240;
+    QTest::newRow("just past the first seconds") << 121 << false << u"close"_s << 121;
+    QTest::newRow("first seconds") << 120 << false << u"close"_s << 0;
+    QTest::newRow("last seconds") << 361 << false << u"close"_s << 0;
+    QTest::newRow("just before the last seconds") << 360 << false << u"close"_s << 360;
+    // A movie that reached its end starts over, even when it looped on into its middle.
+    QTest::newRow("reached its end, looped on") << 240 << true << u"close"_s << 0;
+}
+
+void tst_PlayerMemory::place()
+{
+    QFETCH(int, frame);
+    QFETCH(bool, ended);
+    QFETCH(QString, leave);
+    QFETCH(int, resumed);
+    QTemporaryDir folder;
+    {
+        FormFixture f(folder.path());
+        open(f);
+        if (ended) {
+            movie(f)->showFrame(TotalFrames);
+            movie(f)->arriveAtEnd();
+            QCoreApplication::sendPostedEvents();
+        }
+        movie(f)->showFrame(frame);
+        if (leave == "close"_L1)
+            f.showform->close();
+        else if (leave == "other movie"_L1)
+            open(f, u"小老鼠上灯台"_s);
+        else
+            f.mainform->close();
+        QVERIFY(f.errors.isEmpty());
+    }
+    FormFixture f(folder.path());
+    open(f);
+    QCOMPARE(seeks(f), resumed ? QStringList{u"Seek %1"_s.arg(resumed)} : QStringList());
+    QCOMPARE(bar(f)->isVisible(), resumed > 0);
+    // The other title has a place of its own, none.
+    open(f, u"小老鼠上灯台"_s);
+    QCOMPARE(seeks(f), QStringList());
+    QVERIFY(!bar(f)->isVisible());
+}
+
+void tst_PlayerMemory::fromTheStart()
+{
+    FormFixture f;
+    open(f);
+    movie(f)->showFrame(240);
+    f.showform->close();
+    open(f);
+    QVERIFY(bar(f)->isVisible());
+    auto *button = bar(f)->findChild<QPushButton *>(u"resumeFromStart"_s);
+    QCOMPARE(button->text(), u"从头播放"_s);
+    QCOMPARE(bar(f)->findChild<QLabel *>()->text(), u"从上次的地方继续播放 ·"_s);
+    button->click();
+    QCOMPARE(seeks(f), (QStringList{u"Seek 240"_s, u"Seek 1"_s}));
+    QCOMPARE(movie(f)->calls.last(), u"Play"_s);
+    QVERIFY(!bar(f)->isVisible());
+    // Started over and left there: the next time starts from frame 1 too.
+    f.showform->close();
+    QCOMPARE(f.store->position(Title), std::nullopt);
+
+    // Otherwise the bar goes by itself.
+    movie(f)->showFrame(240);
+    f.showform->close();
+    open(f);
+    QVERIFY(bar(f)->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!bar(f)->isVisible(), 8000 + 2000);
+    QVERIFY(f.errors.isEmpty());
+}
+
+// The bar lies over the movie's bottom edge; the transport bar below does not move.
+void tst_PlayerMemory::barOverTheMovieOnly()
+{
+    FormFixture f;
+    open(f);
+    QVERIFY(QTest::qWaitForWindowExposed(f.showform));
+    auto *transport = f.showform->findChild<QWidget *>(u"sPanel7"_s);
+    const QRect transportBefore = transport->geometry();
+    movie(f)->showFrame(240);
+    f.showform->close();
+    open(f);
+    QVERIFY(bar(f)->isVisible());
+    QCOMPARE(transport->geometry(), transportBefore);
+    const QRect movieRect = movie(f)->widget()->geometry();
+    const QRect barRect = bar(f)->geometry();
+    QCOMPARE(bar(f)->parentWidget(), movie(f)->widget()->parentWidget());
+    QVERIFY(movieRect.contains(barRect));
+    QCOMPARE(barRect.bottom(), movieRect.bottom());
+    QVERIFY(barRect.height() < 60);
+    // In front of the movie.
+    const QObjectList siblings = bar(f)->parentWidget()->children();
+    QVERIFY(siblings.indexOf(bar(f)) > siblings.indexOf(movie(f)->widget()));
+}
+
+// A movie closed before its timeline was known, or one whose frames cannot be followed, says
+// nothing about where its title was left.
+void tst_PlayerMemory::placeUntouchedWithoutATimeline()
+{
+    FormFixture f;
+    open(f);
+    movie(f)->showFrame(240);
+    f.showform->close();
+    f.showform->replaceMovieControl(Tshowform::MovieSource::Elsewhere, Title);
+    f.showform->close();
+    QCOMPARE(f.store->position(Title), 240);
+    open(f, Title, MovieControl::Timeline::ActionScript3);
+    QCOMPARE(seeks(f), QStringList());
+    f.showform->close();
+    QCOMPARE(f.store->position(Title), 240);
+}
+
+QTEST_MAIN(tst_PlayerMemory)
+#include "tst_playermemory.moc"
