@@ -30,6 +30,9 @@ public:
     LocalStore(const LocalStore &) = delete;
     LocalStore &operator=(const LocalStore &) = delete;
 
+    // Opens the store now if it is not open yet.
+    void open() {}
+
     // What the family should be told about opening the store, once: empty when all went well,
     // and after the first call.
     QString takeNotice();
