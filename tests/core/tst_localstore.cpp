@@ -1,5 +1,6 @@
 #include "support/readonly.h"
 
+#include "core/error.h"
 #include "core/localstore.h"
 
 #include <QDir>
@@ -12,10 +13,20 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <functional>
 #include <optional>
 
 using namespace Qt::StringLiterals;
+
+// One call on a store, for the tables of cases.
+using Call = std::function<void(LocalStore &)>;
+Q_DECLARE_METATYPE(Call)
 
 namespace {
 
@@ -141,6 +152,68 @@ void makeFixture(const QString &path, const QString &fixture)
     }
 }
 
+// Keeps this process from writing a file past a size for its lifetime, as a full disk would:
+// the writes fail (EFBIG) instead of the process ending on SIGXFSZ.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(qint64 bytes)
+    {
+        if (::getrlimit(RLIMIT_FSIZE, &m_before) != 0)
+            qFatal("getrlimit: %s", std::strerror(errno));
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_before;
+        limit.rlim_cur = rlim_t(bytes);
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            qFatal("setrlimit: %s", std::strerror(errno));
+    }
+
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_before{};
+    void (*m_handler)(int) = nullptr;
+};
+
+const QString FailTitle = u"两只老虎"_s;
+const QDate FailDay(2026, 12, 13);
+
+// The values the failure tests look at, in one line.
+QString state(LocalStore &store)
+{
+    const std::optional<int> frame = store.position(FailTitle);
+    return u"volume %1, frame %2, %3 s"_s.arg(store.setting(u"volume"_s, u"none"_s).toString(),
+                                              frame ? QString::number(*frame) : u"none"_s)
+        .arg(store.watchedSeconds(FailTitle, FailDay));
+}
+
+// A store on disk holding volume 35, frame 300 and 30 seconds.
+void writeFailFixture(const QString &path)
+{
+    LocalStore store(path);
+    store.setSetting(u"volume"_s, 35);
+    store.keepPosition(FailTitle, 300);
+    store.addWatchedSeconds(FailTitle, FailDay, 30);
+}
+
+// The message of the Error call throws; empty when it throws none.
+QString errorOf(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const Error &error) {
+        return error.message();
+    }
+    return {};
+}
+
 } // namespace
 
 class tst_LocalStore : public QObject
@@ -152,8 +225,13 @@ private Q_SLOTS:
     void migrate();
     void keepsValues();
     void positionsBounded();
+    void opensLate_data();
+    void opensLate();
     void damaged_data();
     void damaged();
+    void failingWrite_data();
+    void failingWrite();
+    void failingRead();
     void readOnlyFolder_data();
     void readOnlyFolder();
     void killedWriter();
@@ -258,6 +336,47 @@ void tst_LocalStore::positionsBounded()
     QCOMPARE(RawDb(path).value(u"SELECT count(*) FROM positions"_s).toInt(), LocalStore::MaxPositions);
 }
 
+void tst_LocalStore::opensLate_data()
+{
+    QTest::addColumn<Call>("call");
+
+    const QDate day(2026, 12, 13);
+    QTest::newRow("open") << Call([](LocalStore &store) { store.open(); });
+    QTest::newRow("takeNotice") << Call([](LocalStore &store) { store.takeNotice(); });
+    QTest::newRow("isOnDisk") << Call([](LocalStore &store) { store.isOnDisk(); });
+    QTest::newRow("setting") << Call([](LocalStore &store) { store.setting(u"volume"_s); });
+    QTest::newRow("setSetting") << Call([](LocalStore &store) { store.setSetting(u"volume"_s, 10); });
+    QTest::newRow("position") << Call([](LocalStore &store) { store.position(u"拔萝卜"_s); });
+    QTest::newRow("keepPosition") << Call([](LocalStore &store) { store.keepPosition(u"拔萝卜"_s, 9); });
+    QTest::newRow("forgetPosition") << Call([](LocalStore &store) { store.forgetPosition(u"拔萝卜"_s); });
+    QTest::newRow("watchedSeconds") << Call([day](LocalStore &store) { store.watchedSeconds(u"拔萝卜"_s, day); });
+    QTest::newRow("addWatchedSeconds") << Call([day](LocalStore &store) { store.addWatchedSeconds(u"拔萝卜"_s, day, 3); });
+}
+
+// Making a store touches no file; open() or any first call opens it, and from there it works as
+// a store opened at once.
+void tst_LocalStore::opensLate()
+{
+    QFETCH(Call, call);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = LocalStore::pathIn(dir.path());
+    {
+        LocalStore store(path);
+        QCOMPARE(entries(dir.path()), QStringList());
+        call(store);
+        QVERIFY(QFileInfo::exists(path));
+        QVERIFY(store.isOnDisk());
+        QCOMPARE(store.takeNotice(), QString());
+        store.open();
+        store.keepPosition(u"两只老虎"_s, 300);
+    }
+    LocalStore store(path);
+    QCOMPARE(store.position(u"两只老虎"_s), std::optional<int>(300));
+    QCOMPARE(RawDb(path).value(u"PRAGMA user_version"_s), u"1"_s);
+}
+
 void tst_LocalStore::damaged_data()
 {
     QTest::addColumn<QString>("fixture");
@@ -279,9 +398,11 @@ void tst_LocalStore::damaged()
     const QString path = LocalStore::pathIn(dir.path());
     makeFixture(path, fixture);
     const QByteArray before = readAll(path);
+    const QStringList files = entries(dir.path());
 
     {
         LocalStore store(path);
+        QCOMPARE(entries(dir.path()), files);
         const QString notice = store.takeNotice();
         QVERIFY2(!notice.isEmpty(), "no notice");
         QCOMPARE(store.takeNotice(), QString());
@@ -300,6 +421,86 @@ void tst_LocalStore::damaged()
     LocalStore store(path);
     QCOMPARE(store.takeNotice(), QString());
     QCOMPARE(store.setting(u"volume"_s).toInt(), 20);
+}
+
+void tst_LocalStore::failingWrite_data()
+{
+    QTest::addColumn<Call>("change");
+    QTest::addColumn<QString>("afterwards");
+
+    QTest::newRow("setting") << Call([](LocalStore &store) { store.setSetting(u"volume"_s, 70); })
+                             << u"volume 70, frame none, 0 s"_s;
+    QTest::newRow("position kept") << Call([](LocalStore &store) { store.keepPosition(FailTitle, 420); })
+                                   << u"volume none, frame 420, 0 s"_s;
+    QTest::newRow("position forgotten") << Call([](LocalStore &store) { store.forgetPosition(FailTitle); })
+                                        << u"volume none, frame none, 0 s"_s;
+    QTest::newRow("watched seconds") << Call([](LocalStore &store) { store.addWatchedSeconds(FailTitle, FailDay, 12); })
+                                     << u"volume none, frame none, 12 s"_s;
+}
+
+// A write that fails on a full disk is told once and holds for the rest of the run in memory,
+// where later writes go quietly; the file keeps what it had before.
+void tst_LocalStore::failingWrite()
+{
+    QFETCH(Call, change);
+    QFETCH(QString, afterwards);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = LocalStore::pathIn(dir.path());
+    writeFailFixture(path);
+    const QString saved = u"volume 35, frame 300, 30 s"_s;
+
+    {
+        LocalStore store(path);
+        QCOMPARE(state(store), saved);
+        // The log takes every commit: no byte more may be written to it.
+        FileSizeLimit full(QFileInfo(path + u"-wal"_s).size());
+
+        const QString error = errorOf([&] { change(store); });
+        QCOMPARE(state(store), afterwards);
+        QVERIFY(!store.isOnDisk());
+        QVERIFY2(error.contains(QDir::toNativeSeparators(path)) && error.contains(u"关闭后不会记住"_s), qPrintable(error));
+        QCOMPARE(errorOf([&] { change(store); }), QString());
+        QCOMPARE(errorOf([&] { store.setSetting(u"muted"_s, true); }), QString());
+        QCOMPARE(store.setting(u"muted"_s).toBool(), true);
+        QCOMPARE(store.takeNotice(), QString());
+    }
+    LocalStore store(path);
+    QCOMPARE(store.takeNotice(), QString());
+    QVERIFY(store.isOnDisk());
+    QCOMPARE(state(store), saved);
+    QCOMPARE(store.setting(u"muted"_s), QVariant());
+}
+
+// A read that fails, here on a page gone bad under the running store, is told once; the run
+// goes on with a store in memory.
+void tst_LocalStore::failingRead()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = LocalStore::pathIn(dir.path());
+    writeFailFixture(path);
+
+    LocalStore store(path);
+    QCOMPARE(store.setting(u"volume"_s).toInt(), 35);
+    {
+        // Another connection's commit makes the store read its pages again, the bad ones included.
+        RawDb other(path);
+        QCOMPARE(other.value(u"INSERT INTO settings VALUES ('other', 1)"_s), QString());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(4096));
+        file.write(QByteArray(file.size() - 4096, '\xff'));
+    }
+
+    const QString error = errorOf([&] { store.position(FailTitle); });
+    QVERIFY(!store.isOnDisk());
+    QVERIFY2(error.contains(QDir::toNativeSeparators(path)) && error.contains(u"关闭后不会记住"_s), qPrintable(error));
+    QCOMPARE(state(store), u"volume none, frame none, 0 s"_s);
+    QCOMPARE(errorOf([&] { store.keepPosition(FailTitle, 420); }), QString());
+    QCOMPARE(store.position(FailTitle), std::optional<int>(420));
+    QCOMPARE(store.takeNotice(), QString());
 }
 
 void tst_LocalStore::readOnlyFolder_data()
@@ -418,6 +619,7 @@ void tst_LocalStore::openCost()
         QElapsedTimer timer;
         timer.start();
         LocalStore store(path);
+        store.open();
         times.append(timer.nsecsElapsed());
         QCOMPARE(store.position(u"一首很长很长的儿歌的名字0"_s), std::optional<int>(0));
     }
