@@ -1,7 +1,9 @@
 // What the player keeps across movies and starts, on the fake movie and a real store: the
 // volume, mute and continuous play as the controls left them, and where each title was left.
 #include "formfixture.h"
+#include "support/filesizelimit.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -31,6 +33,7 @@ private Q_SLOTS:
     void fromTheStart();
     void barOverTheMovieOnly();
     void placeUntouchedWithoutATimeline();
+    void fullDiskIsToldOnce();
 
 private:
     static FakeMovieControl *movie(const FormFixture &f) { return f.movies.created.last().data(); }
@@ -203,6 +206,37 @@ void tst_PlayerMemory::placeUntouchedWithoutATimeline()
     QCOMPARE(seeks(f), QStringList());
     f.showform->close();
     QCOMPARE(f.store->position(Title), 240);
+}
+
+// A store that can no longer write says so once; the movie the child asked for opens all the
+// same, and the controls go on working for the rest of the run.
+void tst_PlayerMemory::fullDiskIsToldOnce()
+{
+    FormFixture f;
+    open(f);
+    movie(f)->showFrame(240);
+    const QString log = LocalStore::pathIn(f.folder.path()) + u"-wal"_s;
+    FileSizeLimit full(QFileInfo(log).size());
+
+    // Keeping the first title's place fails as the second opens.
+    open(f, u"小老鼠上灯台"_s);
+    QCOMPARE(f.movies.created.size(), 2);
+    QVERIFY(movie(f));
+    QCOMPARE(f.errors, QStringList());
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(f.errors.size(), 1);
+    QVERIFY2(f.errors.first().contains(u"关闭后不会记住"_s), qPrintable(f.errors.first()));
+
+    auto *slider = f.showform->findChild<QSlider *>(u"volumeSlider"_s);
+    slider->triggerAction(QAbstractSlider::SliderPageStepSub);
+    f.showform->findChild<QToolButton *>(u"volumeMute"_s)->click();
+    movie(f)->showFrame(240);
+    f.showform->close();
+    QCOMPARE(f.errors.size(), 1);
+    QCOMPARE(movie(f)->volume, 0);
+    // This run still goes on from where it left the second title.
+    open(f, u"小老鼠上灯台"_s);
+    QCOMPARE(seeks(f), QStringList{u"Seek 240"_s});
 }
 
 QTEST_MAIN(tst_PlayerMemory)
