@@ -9,6 +9,7 @@
 #include "core/error.h"
 #include "core/historyfile.h"
 #include "core/localstore.h"
+#include "core/watchclock.h"
 #include "forms/formsupport.h"
 #include "forms/main/tmainform.h"
 #include "forms/player/tshowform.h"
@@ -122,6 +123,7 @@ int main(int argc, char *argv[])
     // Opened once the home page is in, so that it costs start-up nothing; a player needed earlier
     // opens it then.
     LocalStore store(LocalStore::pathIn(history));
+    SystemWatchClock clock;
     RuffleMovieFactory movies(QUrl(QLatin1String(BuildConfig::SiteRoot)));
     auto *home = new WebEngineBrowser;
     auto mainform = std::make_unique<Tmainform>(std::make_unique<CatalogueLookup>(catalogueSettings()),
@@ -139,7 +141,7 @@ int main(int argc, char *argv[])
                 ErrorReport::report(std::make_exception_ptr(Error(notice)));
         });
     }, Qt::SingleShotConnection);
-    auto *showform = new Tshowform(movies, store, mainform.get());
+    auto *showform = new Tshowform(movies, store, clock, mainform.get());
     mainform->attachPlayer(showform);
 
     splash.reset();

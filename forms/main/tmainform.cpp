@@ -139,9 +139,9 @@ void Tmainform::FormShow()
 
 void Tmainform::FormClose()
 {
-    // Where the movie was left is worth a message, not a window that will not close.
+    // What the player keeps is worth a message, not a window that will not close.
     if (m_showform)
-        ErrorReport::run([this] { m_showform->keepPlace(); });
+        ErrorReport::run([this] { m_showform->programEnds(); });
     m_history.save(sListBox1->titles()->titles());
 
     // A close that failed after this point must not free the browsers twice.

@@ -3,6 +3,7 @@
 #include "core/errorreport.h"
 #include "core/error.h"
 #include "core/localstore.h"
+#include "core/watchclock.h"
 #include "forms/player/fullscreen.h"
 #include "forms/player/playerkeys.h"
 #include "forms/player/playlist.h"
@@ -17,6 +18,7 @@
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -33,6 +35,9 @@ constexpr int continuousOffImage = 23;
 const QString VolumeKey = QStringLiteral("player/volume");
 const QString MutedKey = QStringLiteral("player/muted");
 const QString ContinuousPlayKey = QStringLiteral("player/continuousPlay");
+
+// How often the seconds watched are written: a program killed loses at most this much.
+constexpr int WatchFlushMs = 10000;
 
 // An open popup menu, or a modal box that is not one of the program's own
 // windows, reads its keys in a loop of its own; they are not the program's
@@ -65,10 +70,12 @@ FormSupport::Table<Tshowform::Button> Tshowform::transportBar()
     return buttons;
 }
 
-Tshowform::Tshowform(MovieControlFactory &movies, LocalStore &store, QWidget *parent)
+Tshowform::Tshowform(MovieControlFactory &movies, LocalStore &store, const WatchClock &clock, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_movies(movies)
     , m_store(store)
+    , m_watch(store, clock)
+    , m_watchFlush(new QTimer(this))
 {
     setObjectName(QStringLiteral("showform"));
     buildLayout();
@@ -173,6 +180,9 @@ void Tshowform::connectEvents()
     FormSupport::connectGuarded(volumeSlider, &QSlider::valueChanged, this, &Tshowform::volumeSliderChange);
     FormSupport::connectGuarded(positionBar, &PositionBar::seekRequested, this, &Tshowform::seekSliderMove);
     FormSupport::connectGuarded(resumeBar, &ResumeBar::fromStartClicked, this, &Tshowform::resumeFromStartClick);
+    m_watchFlush->setInterval(WatchFlushMs);
+    connect(m_watchFlush, &QTimer::timeout, this, [this] { ErrorReport::run([this] { m_watch.flush(); }); });
+    m_watchFlush->start();
 }
 
 MovieControl *Tshowform::replaceMovieControl(MovieSource source, const QString &title)
@@ -182,6 +192,7 @@ MovieControl *Tshowform::replaceMovieControl(MovieSource source, const QString &
     rememberLater([this] {
         loadSettings();
         keepPlace();
+        m_watch.stop();
     });
     delete m_movie;
     m_movie = nullptr;
@@ -200,7 +211,15 @@ MovieControl *Tshowform::replaceMovieControl(MovieSource source, const QString &
     m_movie->widget()->raise();
     m_movie->widget()->show();
     m_movie->setVolume(volume());
+    // The main window plays every movie it opens.
+    setMoviePlaying(true);
     return m_movie;
+}
+
+void Tshowform::programEnds()
+{
+    keepPlace();
+    m_watch.stop();
 }
 
 template<typename F>
@@ -229,7 +248,10 @@ void Tshowform::connectMovie()
     connect(m_movie, &MovieControl::timelineKnown, positionBar, &PositionBar::setTimeline);
     connect(m_movie, &MovieControl::frameChanged, positionBar, &PositionBar::setFrame);
     FormSupport::connectGuarded(m_movie, &MovieControl::timelineKnown, this, &Tshowform::movieTimelineKnown);
-    connect(m_movie, &MovieControl::frameChanged, this, [this](int frame) { m_place.setFrame(frame); });
+    connect(m_movie, &MovieControl::frameChanged, this, [this](int frame) {
+        m_place.setFrame(frame);
+        m_watch.frameShown(frame);
+    });
     // The next movie replaces the control that reports the end, so it must
     // not be deleted while it is still sending. Arrived later, the report
     // counts only if its movie is still the one shown.
@@ -240,6 +262,7 @@ void Tshowform::connectMovie()
             if (!movie || movie != m_movie)
                 return;
             m_place.reachedEnd();
+            m_watch.reachedEnd();
             ErrorReport::run([this] { movieReachedEnd(); });
         },
         Qt::QueuedConnection);
@@ -278,6 +301,27 @@ void Tshowform::showEvent(QShowEvent *event)
     }
     ErrorReport::run([this] { loadSettings(); });
     ErrorReport::run([this] { FormShow(); });
+    watchVisibility();
+}
+
+void Tshowform::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    watchVisibility();
+}
+
+void Tshowform::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        watchVisibility();
+}
+
+// Only a movie in view counts as watched; the window going full screen and back hides it for
+// a moment, which counts as the blink it is.
+void Tshowform::watchVisibility()
+{
+    m_watch.setVisible(isVisible() && !isMinimized());
 }
 
 void Tshowform::closeEvent(QCloseEvent *event)
@@ -303,17 +347,22 @@ void Tshowform::FormCreate()
 
 void Tshowform::FormShow()
 {
-    if (m_movie)
+    if (m_movie) {
         m_movie->Play();
+        setMoviePlaying(true);
+    }
     m_fullScreen->shown();
 }
 
 void Tshowform::FormClose()
 {
     resumeBar->dismiss();
-    if (m_movie)
+    if (m_movie) {
         m_movie->Stop();
+        setMoviePlaying(false);
+    }
     keepPlace();
+    m_watch.flush();
 }
 
 void Tshowform::FormKeyDown(int key)
@@ -374,27 +423,35 @@ void Tshowform::sSpeedButton1Click()
 
 void Tshowform::sSpeedButton2Click()
 {
-    if (m_movie)
+    if (m_movie) {
         m_movie->Back();
+        setMoviePlaying(false);
+    }
 }
 
 void Tshowform::sSpeedButton3Click()
 {
     if (m_playImage == 2) {
-        if (m_movie)
+        if (m_movie) {
             m_movie->Play();
+            setMoviePlaying(true);
+        }
         setPlayImage(6);
     } else {
-        if (m_movie)
+        if (m_movie) {
             m_movie->StopPlay();
+            setMoviePlaying(false);
+        }
         setPlayImage(2);
     }
 }
 
 void Tshowform::sSpeedButton4Click()
 {
-    if (m_movie)
+    if (m_movie) {
         m_movie->Forward();
+        setMoviePlaying(false);
+    }
 }
 
 void Tshowform::sSpeedButton5Click()
@@ -413,6 +470,7 @@ void Tshowform::sSpeedButton6Click()
     if (m_movie) {
         m_movie->Rewind();
         m_movie->Stop();
+        setMoviePlaying(false);
     }
     setPlayImage(2);
 }
@@ -465,14 +523,20 @@ void Tshowform::seekSliderMove(int frame)
     if (!m_movie)
         return;
     m_movie->seek(frame);
-    if (m_playImage == 6)
+    if (m_playImage == 6) {
         m_movie->Play();
+        setMoviePlaying(true);
+    }
 }
 
 // A title left in its middle goes on from there, with a bar that offers the beginning instead.
 void Tshowform::movieTimelineKnown(MovieControl::Timeline timeline, int totalFrames, double frameRate)
 {
-    m_place.setTimeline(timeline == MovieControl::Timeline::Seekable, totalFrames, frameRate);
+    const bool seekable = timeline == MovieControl::Timeline::Seekable;
+    // Watching starts once the movie is there to see, not while it loads.
+    m_watch.start(m_title, seekable);
+    m_watch.setPlaying(m_moviePlaying);
+    m_place.setTimeline(seekable, totalFrames, frameRate);
     if (m_title.isEmpty() || !m_place.known())
         return;
     const std::optional<int> frame = m_place.resumeFrom(m_store.position(m_title));
@@ -512,6 +576,12 @@ void Tshowform::setMuted(bool muted)
     volumeMute->setProperty("imageIndex", index);
     if (m_movie)
         m_movie->setVolume(volume());
+}
+
+void Tshowform::setMoviePlaying(bool playing)
+{
+    m_moviePlaying = playing;
+    m_watch.setPlaying(playing);
 }
 
 int Tshowform::volume() const

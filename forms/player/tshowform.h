@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/resumeplace.h"
+#include "core/watchtime.h"
 #include "forms/formsupport.h"
 #include "handon.h"
 #include "imagelist.h"
@@ -15,6 +16,8 @@
 
 class FullScreen;
 class LocalStore;
+class QTimer;
+class WatchClock;
 class Playlist;
 class PlayerKeys;
 class PositionBar;
@@ -30,8 +33,9 @@ class Tshowform : public QWidget
 
 public:
     // A window of its own that closes with its parent, the main window. The store keeps the
-    // volume, mute and continuous play, and where each title was left.
-    Tshowform(MovieControlFactory &movies, LocalStore &store, QWidget *parent);
+    // volume, mute and continuous play, where each title was left and, by the clock, the
+    // seconds each was watched.
+    Tshowform(MovieControlFactory &movies, LocalStore &store, const WatchClock &clock, QWidget *parent);
     ~Tshowform() override;
 
     // The previous and next buttons step through this playlist; it outlives the player.
@@ -49,8 +53,8 @@ public:
     // movie is left; a movie without one is not resumed.
     MovieControl *replaceMovieControl(MovieSource source = MovieSource::Elsewhere, const QString &title = QString());
 
-    // Keeps where the movie was left, for the program's end.
-    void keepPlace();
+    // The program ends: keeps where the movie was left and the seconds it was watched.
+    void programEnds();
 
     bool windowed() const;
 
@@ -61,6 +65,8 @@ Q_SIGNALS:
 protected:
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -99,6 +105,10 @@ private:
     void setMuted(bool muted);
     int volume() const;
     void loadSettings();
+    void keepPlace();
+    // What the movie was last told: to play, or to halt.
+    void setMoviePlaying(bool playing);
+    void watchVisibility();
     void showContinuousPlay();
     template<typename F>
     void rememberLater(F f);
@@ -118,6 +128,9 @@ private:
     // The playing movie's title and where it is on its timeline.
     QString m_title;
     ResumePlace m_place;
+    WatchTime m_watch;
+    QTimer *m_watchFlush = nullptr;
+    bool m_moviePlaying = false;
 
     QWidget *m_movieArea = nullptr;
     QGridLayout *m_movieLayout = nullptr;

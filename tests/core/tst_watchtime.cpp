@@ -1,6 +1,7 @@
+#include "doubles/fakewatchclock.h"
+
 #include "core/error.h"
 #include "core/localstore.h"
-#include "core/watchclock.h"
 #include "core/watchtime.h"
 
 #include <QSqlError>
@@ -12,27 +13,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A clock the test moves by hand.
-class FakeClock final : public WatchClock
-{
-public:
-    qint64 elapsedMs() const override { return m_ms; }
-    QDate today() const override { return m_day; }
-
-    void wait(qint64 ms) { m_ms += ms; }
-    void nextDay() { m_day = m_day.addDays(1); }
-
-private:
-    qint64 m_ms = 1'000'000;
-    QDate m_day{2026, 12, 13};
-};
-
 const QString A = u"两只老虎"_s;
 const QString B = u"拔萝卜"_s;
 
 // Runs one step of a scenario: "start A|B [frames]", "stop", "play", "pause", "show",
 // "hide", "frame <n>", "end", "wait <ms>", "flush", "next day".
-void runStep(WatchTime &watch, FakeClock &clock, const QString &step)
+void runStep(WatchTime &watch, FakeWatchClock &clock, const QString &step)
 {
     const QStringList words = step.split(u' ');
     const QString &verb = words.first();
@@ -148,7 +134,7 @@ void tst_WatchTime::counts()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     LocalStore store(LocalStore::pathIn(dir.path()));
-    FakeClock clock;
+    FakeWatchClock clock;
     const QDate firstDay = clock.today();
     WatchTime watch(store, clock);
     for (const QString &step : steps.split(u", "_s)) {
@@ -166,8 +152,8 @@ void tst_WatchTime::counts()
     QCOMPARE(stored, seconds);
 }
 
-// A failed write is reported and its seconds are dropped: neither written later nor retried; a
-// flush with less than a second to write does not touch the store.
+// A failed write is reported once and counted once: the store keeps it, and what follows, in
+// memory for the rest of the run; a flush with less than a second to write does not touch it.
 void tst_WatchTime::failedWrite()
 {
     QTemporaryDir dir;
@@ -175,7 +161,7 @@ void tst_WatchTime::failedWrite()
     const QString path = LocalStore::pathIn(dir.path());
     LocalStore store(path);
     QVERIFY(store.isOnDisk());
-    FakeClock clock;
+    FakeWatchClock clock;
     const QDate day = clock.today();
     WatchTime watch(store, clock);
     watch.start(A, false);
@@ -187,19 +173,20 @@ void tst_WatchTime::failedWrite()
     breakWrites(path, true);
     clock.wait(3000);
     QVERIFY_THROWS_EXCEPTION(Error, watch.flush());
+    QVERIFY(!store.isOnDisk());
     clock.wait(400);
     watch.flush();
     clock.wait(3000);
-    QVERIFY_THROWS_EXCEPTION(Error, watch.start(B, false));
+    watch.start(B, false);
     watch.setPlaying(true);
-    clock.wait(1000);
-    breakWrites(path, false);
-    watch.flush();
-    clock.wait(600);
+    clock.wait(1600);
     watch.stop();
 
-    QCOMPARE(store.watchedSeconds(A, day), 2);
+    // 3 s from the failed write, 3.4 s rounded as A ended; the 2 s on disk are not seen.
+    QCOMPARE(store.watchedSeconds(A, day), 6);
     QCOMPARE(store.watchedSeconds(B, day), 2);
+    breakWrites(path, false);
+    QCOMPARE(LocalStore(path).watchedSeconds(A, day), 2);
 }
 
 QTEST_GUILESS_MAIN(tst_WatchTime)

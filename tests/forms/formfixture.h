@@ -5,6 +5,7 @@
 #include "core/localstore.h"
 #include "doubles/fakebrowser.h"
 #include "doubles/fakemovie.h"
+#include "doubles/fakewatchclock.h"
 #include "doubles/faketitlelookup.h"
 #include "forms/main/tmainform.h"
 #include "forms/player/tshowform.h"
@@ -44,6 +45,8 @@ struct FormFixture
     // The player's settings and places, beside the history as the program keeps them: a fixture
     // made on the folder of an earlier one starts as a restarted program would.
     std::unique_ptr<LocalStore> store;
+    // Watching time moves only when a test moves it.
+    FakeWatchClock clock;
     FakeMovieFactory movies;
     QPointer<FakeBrowser> browser1;
     QPointer<FakeBrowser> browser3;
@@ -68,7 +71,7 @@ private:
         mainform = std::make_unique<Tmainform>(std::move(titles), siteRoot(), browser1.data(), browser3.data(),
                                                dataFolder);
         store = std::make_unique<LocalStore>(LocalStore::pathIn(dataFolder));
-        showform = new Tshowform(movies, *store, mainform.get());
+        showform = new Tshowform(movies, *store, clock, mainform.get());
         mainform->attachPlayer(showform);
     }
 };

@@ -34,6 +34,8 @@ private Q_SLOTS:
     void barOverTheMovieOnly();
     void placeUntouchedWithoutATimeline();
     void fullDiskIsToldOnce();
+    void watchedSeconds_data();
+    void watchedSeconds();
 
 private:
     static FakeMovieControl *movie(const FormFixture &f) { return f.movies.created.last().data(); }
@@ -237,6 +239,69 @@ void tst_PlayerMemory::fullDiskIsToldOnce()
     // This run still goes on from where it left the second title.
     open(f, u"小老鼠上灯台"_s);
     QCOMPARE(seeks(f), QStringList{u"Seek 240"_s});
+}
+
+void tst_PlayerMemory::watchedSeconds_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<int>("seconds");
+
+    // Each movie is opened and shown; "wait" moves the test's clock by 4 seconds.
+    QTest::newRow("playing in view") << u"timeline, wait, wait"_s << 8;
+    QTest::newRow("loading") << u"wait, timeline, wait"_s << 4;
+    QTest::newRow("paused and played") << u"timeline, wait, pause, wait, pause, wait"_s << 8;
+    QTest::newRow("a frame step halts it") << u"timeline, wait, step, wait"_s << 4;
+    QTest::newRow("stopped") << u"timeline, wait, stop, wait"_s << 4;
+    QTest::newRow("minimised") << u"timeline, wait, minimise, wait, restore, wait"_s << 8;
+    QTest::newRow("player closed") << u"timeline, wait, close, wait"_s << 4;
+    QTest::newRow("halted at its end, sought back") << u"timeline, wait, end, wait, seek, wait"_s << 8;
+    QTest::newRow("another movie") << u"timeline, wait, other, wait"_s << 4;
+}
+
+// The seconds counted for the title through the real window's events, on the test's clock.
+void tst_PlayerMemory::watchedSeconds()
+{
+    QFETCH(QString, steps);
+    QFETCH(int, seconds);
+    FormFixture f;
+    f.showform->replaceMovieControl(Tshowform::MovieSource::Elsewhere, Title);
+    f.showform->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.showform));
+    const auto tool = [&](const char *name) { return f.showform->findChild<QToolButton *>(QLatin1String(name)); };
+    for (const QString &step : steps.split(u", "_s)) {
+        if (step == "timeline"_L1) {
+            movie(f)->tellTimeline(MovieControl::Timeline::Seekable, TotalFrames, FrameRate);
+            movie(f)->showFrame(1);
+        } else if (step == "wait"_L1) {
+            f.clock.wait(4000);
+        } else if (step == "pause"_L1) {
+            tool("sSpeedButton3")->click();
+        } else if (step == "step"_L1) {
+            tool("sSpeedButton4")->click();
+        } else if (step == "stop"_L1) {
+            tool("sSpeedButton6")->click();
+        } else if (step == "minimise"_L1) {
+            f.showform->showMinimized();
+        } else if (step == "restore"_L1) {
+            f.showform->showNormal();
+        } else if (step == "close"_L1) {
+            f.showform->close();
+        } else if (step == "end"_L1) {
+            movie(f)->showFrame(TotalFrames);
+            movie(f)->arriveAtEnd();
+            QCoreApplication::sendPostedEvents();
+        } else if (step == "seek"_L1) {
+            f.showform->findChild<QSlider *>(u"seekSlider"_s)->setValue(200);
+            movie(f)->showFrame(200);
+        } else if (step == "other"_L1) {
+            open(f, u"小老鼠上灯台"_s);
+        } else {
+            QFAIL(qPrintable(u"unknown step "_s + step));
+        }
+    }
+    f.mainform->close();
+    QCOMPARE(f.store->watchedSeconds(Title, f.clock.today()), seconds);
+    QVERIFY(f.errors.isEmpty());
 }
 
 QTEST_MAIN(tst_PlayerMemory)

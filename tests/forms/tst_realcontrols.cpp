@@ -4,6 +4,7 @@
 #include "app/errorhandler.h"
 #include "catalogue/cataloguelookup.h"
 #include "core/localstore.h"
+#include "core/watchclock.h"
 #include "forms/main/tmainform.h"
 #include "forms/player/tshowform.h"
 #include "platform/platformsetup.h"
@@ -55,6 +56,7 @@ private:
     // Each test starts from a store of its own: nothing kept from the last one.
     std::unique_ptr<QTemporaryDir> m_storeFolder;
     std::unique_ptr<LocalStore> m_store;
+    SystemWatchClock m_clock;
     std::unique_ptr<Tmainform> m_main;
     Tshowform *m_player = nullptr;
     QStringList m_errors;
@@ -91,7 +93,7 @@ void tst_RealControls::init()
                                          QDir::tempPath());
     m_storeFolder = std::make_unique<QTemporaryDir>();
     m_store = std::make_unique<LocalStore>(LocalStore::pathIn(m_storeFolder->path()));
-    m_player = new Tshowform(m_movies, *m_store, m_main.get());
+    m_player = new Tshowform(m_movies, *m_store, m_clock, m_main.get());
     m_main->attachPlayer(m_player);
     m_main->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
@@ -249,7 +251,7 @@ void tst_RealControls::webViewIsSizedOnce()
     } sizes;
     Tmainform window(std::make_unique<CatalogueLookup>(TestDatabase::settings()), m_site.url(QString()),
                      new WebEngineBrowser, new WebEngineBrowser, QDir::tempPath());
-    window.attachPlayer(new Tshowform(m_movies, *m_store, &window));
+    window.attachPlayer(new Tshowform(m_movies, *m_store, m_clock, &window));
     QWidget *view = window.findChild<QWidget *>(u"WebBrowser1"_s);
     view->installEventFilter(&sizes);
     window.show();

@@ -5,6 +5,7 @@
 #include "app/errorhandler.h"
 #include "catalogue/cataloguelookup.h"
 #include "core/localstore.h"
+#include "core/watchclock.h"
 #include "doubles/fakemovie.h"
 #include "forms/main/tmainform.h"
 #include "forms/player/tshowform.h"
@@ -99,7 +100,8 @@ void tst_PopupSchemes::popup()
     auto form = std::make_unique<Tmainform>(std::make_unique<CatalogueLookup>(unreachable), m_site.url(QString()), main, receiver, folder.path());
     FakeMovieFactory movies;
     LocalStore store(LocalStore::pathIn(folder.path()));
-    form->attachPlayer(new Tshowform(movies, store, form.get()));
+    SystemWatchClock clock;
+    form->attachPlayer(new Tshowform(movies, store, clock, form.get()));
     QStringList mainSaw;
     connect(main, &BrowserControl::BeforeNavigate2, this, [&](const QString &url, bool *) { mainSaw << url; });
     int asked = 0;
