@@ -121,8 +121,7 @@ void Tshowform::buildLayout()
     sPanel2 = named(new QLabel(QStringLiteral("动画正在载入中,请稍候......."), m_movieArea), "sPanel2");
     sPanel2->setAlignment(Qt::AlignCenter);
     m_movieLayout->addWidget(sPanel2, 0, 0);
-    resumeBar = new ResumeBar(m_movieArea);
-    m_movieLayout->addWidget(resumeBar, 0, 0, Qt::AlignHCenter | Qt::AlignBottom);
+    resumeBar = new ResumeBar(m_movieArea, this);
     layout->addWidget(m_movieArea, 1);
 
     sPanel7 = named(new QWidget(this), "sPanel7");

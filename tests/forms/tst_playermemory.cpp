@@ -169,7 +169,8 @@ void tst_PlayerMemory::fromTheStart()
     QVERIFY(f.errors.isEmpty());
 }
 
-// The bar lies over the movie's bottom edge; the transport bar below does not move.
+// The bar lies over the movie's bottom edge, in a window of its own above the movie's web view,
+// and keeps there as the player moves; the transport bar below does not move.
 void tst_PlayerMemory::barOverTheMovieOnly()
 {
     FormFixture f;
@@ -180,17 +181,30 @@ void tst_PlayerMemory::barOverTheMovieOnly()
     movie(f)->showFrame(240);
     f.showform->close();
     open(f);
+    QVERIFY(QTest::qWaitForWindowExposed(f.showform));
     QVERIFY(bar(f)->isVisible());
+    QVERIFY(bar(f)->isWindow());
     QCOMPARE(transport->geometry(), transportBefore);
-    const QRect movieRect = movie(f)->widget()->geometry();
-    const QRect barRect = bar(f)->geometry();
-    QCOMPARE(bar(f)->parentWidget(), movie(f)->widget()->parentWidget());
-    QVERIFY(movieRect.contains(barRect));
-    QCOMPARE(barRect.bottom(), movieRect.bottom());
-    QVERIFY(barRect.height() < 60);
-    // In front of the movie.
-    const QObjectList siblings = bar(f)->parentWidget()->children();
-    QVERIFY(siblings.indexOf(bar(f)) > siblings.indexOf(movie(f)->widget()));
+    const auto onScreen = [](const QWidget *w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+    const auto over = [&] {
+        const QRect movieRect = onScreen(movie(f)->widget());
+        const QRect barRect = onScreen(bar(f));
+        return movieRect.contains(barRect) && barRect.bottom() == movieRect.bottom()
+               && qAbs(barRect.center().x() - movieRect.center().x()) <= 1;
+    };
+    QTRY_VERIFY(over());
+    QVERIFY(bar(f)->height() < 60);
+
+    f.showform->move(f.showform->pos() + QPoint(40, 30));
+    QTRY_VERIFY(over());
+    f.showform->resize(f.showform->size() + QSize(100, 50));
+    QTRY_VERIFY(over());
+    // Hidden with the player, back with it while the notice lasts.
+    f.showform->hide();
+    QVERIFY(!bar(f)->isVisible());
+    f.showform->show();
+    QVERIFY(bar(f)->isVisible());
+    QTRY_VERIFY(over());
 }
 
 // A movie closed before its timeline was known, or one whose frames cannot be followed, says
