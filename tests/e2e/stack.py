@@ -193,6 +193,14 @@ class Stack:
         if (int(where["X"]), int(where["Y"])) != (x, y):
             self.xdotool("mousemove", "--sync", str(x), str(y))
 
+    def drag(self, start, end, steps=8):
+        """Presses the left button at start, moves to end in steps, and lets go there."""
+        self.move(*start)
+        self.xdotool("mousedown", "1")
+        for step in range(1, steps + 1):
+            self.move(start[0] + (end[0] - start[0]) * step // steps, start[1] + (end[1] - start[1]) * step // steps)
+        self.xdotool("mouseup", "1")
+
     def key(self, name):
         self.xdotool("key", name)
 
