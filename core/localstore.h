@@ -16,10 +16,10 @@ class Error;
 // database or fails its quick check is moved aside as "<name>.damaged-<yyyyMMdd-HHmmss>" (with
 // its -wal and -shm) and a fresh one takes its place; a store that cannot be opened or written
 // at all is left as it is and this run keeps its values in memory. Either way takeNotice() says
-// so once. The quick check reads the whole file; check() runs it on another thread beforehand,
-// so that open(checkup) on the store's own thread costs only the rest. Use a store on one thread. Every write is one transaction, committed in write-ahead-log
-// mode with synchronous=NORMAL: a killed process loses nothing committed, a power cut at most the
-// last commits, neither damages the file. The first read or write that fails after the store
+// so once. The quick check reads the whole file: check() runs it on another thread beforehand,
+// so that open(checkup) costs only the rest. Use a store on one thread. Every write is one
+// transaction, committed in write-ahead-log mode with synchronous=NORMAL: a killed process loses
+// nothing committed, a power cut at most the last commits, neither damages the file. The first read or write that fails after the store
 // opened throws one Error and moves this run to a store in memory, which the failed write is
 // applied to first; from then on reads and writes go there quietly, isOnDisk() is false, and
 // the values on disk are no longer seen. A failure of the store in memory throws Error.

@@ -684,18 +684,22 @@ void tst_LocalStore::check_data()
 {
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<LocalStore::Health>("health");
+    // The store's folder inside the temporary one; the check reaches the file by a URI.
+    QTest::addColumn<QString>("folder");
 
-    QTest::newRow("no file") << u"none"_s << LocalStore::Health::Sound;
-    QTest::newRow("empty file") << u"empty"_s << LocalStore::Health::Sound;
-    QTest::newRow("store") << u"full store"_s << LocalStore::Health::Sound;
-    QTest::newRow("store with a killed run's log") << u"full store with a log"_s << LocalStore::Health::Sound;
-    QTest::newRow("garbage") << u"garbage"_s << LocalStore::Health::Damaged;
-    QTest::newRow("truncated database") << u"truncated"_s << LocalStore::Health::Damaged;
-    QTest::newRow("database with a page wiped") << u"wiped"_s << LocalStore::Health::Damaged;
-    QTest::newRow("page wiped, with a killed run's log") << u"wiped with a log"_s << LocalStore::Health::Damaged;
+    QTest::newRow("no file") << u"none"_s << LocalStore::Health::Sound << QString();
+    QTest::newRow("empty file") << u"empty"_s << LocalStore::Health::Sound << QString();
+    QTest::newRow("store") << u"full store"_s << LocalStore::Health::Sound << QString();
+    QTest::newRow("store in a folder of a family's naming") << u"full store"_s << LocalStore::Health::Sound
+                                                            << u"儿歌 50% #1?&mode=rw"_s;
+    QTest::newRow("store with a killed run's log") << u"full store with a log"_s << LocalStore::Health::Sound << QString();
+    QTest::newRow("garbage") << u"garbage"_s << LocalStore::Health::Damaged << QString();
+    QTest::newRow("truncated database") << u"truncated"_s << LocalStore::Health::Damaged << QString();
+    QTest::newRow("database with a page wiped") << u"wiped"_s << LocalStore::Health::Damaged << QString();
+    QTest::newRow("page wiped, with a killed run's log") << u"wiped with a log"_s << LocalStore::Health::Damaged << QString();
     // A log without its index is left to open(), which may recover it.
-    QTest::newRow("garbage with a log") << u"garbage with a log"_s << LocalStore::Health::Unknown;
-    QTest::newRow("folder in its place") << u"folder"_s << LocalStore::Health::Unknown;
+    QTest::newRow("garbage with a log") << u"garbage with a log"_s << LocalStore::Health::Unknown << QString();
+    QTest::newRow("folder in its place") << u"folder"_s << LocalStore::Health::Unknown << QString();
 }
 
 // check() on a thread of its own finds what open() would, and changes no file: it creates no log
@@ -704,9 +708,12 @@ void tst_LocalStore::check()
 {
     QFETCH(QString, fixture);
     QFETCH(LocalStore::Health, health);
+    QFETCH(QString, folder);
 
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
+    QTemporaryDir temporary;
+    QVERIFY(temporary.isValid());
+    const QDir dir(temporary.filePath(folder));
+    QVERIFY(dir.mkpath(u"."_s));
     const QString path = LocalStore::pathIn(dir.path());
     makeFixture(path, fixture);
     const QMap<QString, QByteArray> before = files(dir.path());
