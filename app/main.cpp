@@ -25,6 +25,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <thread>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -121,8 +122,11 @@ int main(int argc, char *argv[])
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     // Opened once the home page is in, so that it costs start-up nothing; a player needed earlier
-    // opens it then.
-    LocalStore store(LocalStore::pathIn(history));
+    // opens it then. Its quick check runs on a worker before, so that opening on this thread is
+    // quick; the worker is waited for at exit.
+    const QString storePath = LocalStore::pathIn(history);
+    LocalStore store(storePath);
+    std::thread storeCheck;
     SystemWatchClock clock;
     RuffleMovieFactory movies(QUrl(QLatin1String(BuildConfig::SiteRoot)));
     auto *home = new WebEngineBrowser;
@@ -132,13 +136,19 @@ int main(int argc, char *argv[])
                                                 history);
     // Ruffle warms up once the home page is in and the loop is idle, so it
     // delays neither the page nor the first click.
-    QObject::connect(home, &WebEngineBrowser::pageLoaded, mainform.get(), [&movies, &store, window = mainform.get()] {
-        QTimer::singleShot(0, window, [&movies, &store] {
+    QObject::connect(home, &WebEngineBrowser::pageLoaded, mainform.get(),
+                     [&movies, &store, &storeCheck, &storePath, window = mainform.get()] {
+        QTimer::singleShot(0, window, [&movies, &store, &storeCheck, &storePath, window] {
             movies.warmUp();
-            store.open();
-            const QString notice = store.takeNotice();
-            if (!notice.isEmpty())
-                ErrorReport::report(std::make_exception_ptr(Error(notice)));
+            storeCheck = std::thread([&store, &storePath, window] {
+                const LocalStore::Checkup checkup = LocalStore::check(storePath);
+                QMetaObject::invokeMethod(window, [&store, checkup] {
+                    store.open(checkup);
+                    const QString notice = store.takeNotice();
+                    if (!notice.isEmpty())
+                        ErrorReport::report(std::make_exception_ptr(Error(notice)));
+                }, Qt::QueuedConnection);
+            });
         });
     }, Qt::SingleShotConnection);
     auto *showform = new Tshowform(movies, store, clock, mainform.get());
@@ -152,6 +162,9 @@ int main(int argc, char *argv[])
     // of its own.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &instance, &SingleInstance::release);
     const int result = app.exec();
+    // Its finding, posted to the window, goes with the window.
+    if (storeCheck.joinable())
+        storeCheck.join();
     mainform.reset();
     // The window hands its browsers over for deferred deletion; the loop has ended.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

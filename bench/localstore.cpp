@@ -1,7 +1,9 @@
 // Opens a local store holding 1,000 kept positions and a year of watched seconds (365 days of
 // 20 titles) in a fresh process each time, as the program does once per run: LocalStore's own
-// open, and the same steps on a plain connection with and without the quick check. Each child
-// opens twice, so that the second open shows the cost without loading the driver.
+// open, the same after LocalStore::check() ran on a worker thread (the program's way: only the
+// open is timed, on the main thread), and the same steps on a plain connection with and without
+// the quick check. Each child opens twice, so that the second open shows the cost without
+// loading the driver.
 
 #include "core/localstore.h"
 #include "benchsupport.h"
@@ -13,6 +15,7 @@
 
 #include <cstdio>
 #include <iterator>
+#include <thread>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -29,6 +32,8 @@ struct Side
     const char *name;
     std::vector<double> first = {};
     std::vector<double> second = {};
+    // The worker's check before the first open, for the side that has one.
+    std::vector<double> check = {};
 };
 
 void fill(const QString &path)
@@ -69,15 +74,24 @@ void plainOpen(const QString &path, bool check)
     QSqlDatabase::removeDatabase(name);
 }
 
-// The child: opens the store twice in the way mode names and prints both times.
+// The child: opens the store twice in the way mode names and prints both times, then the
+// worker's first check for the "checked" mode.
 int child(const QString &mode, const QString &path)
 {
     std::vector<double> times;
+    std::vector<double> checks;
     for (int i = 0; i < 2; ++i) {
+        LocalStore::Checkup checkup;
+        if (mode == "checked"_L1) {
+            std::thread worker([&] { checks.push_back(Bench::timed([&] { checkup = LocalStore::check(path); })()); });
+            worker.join();
+            if (checkup.health != LocalStore::Health::Sound)
+                Bench::fail(u"the check found the store not sound: "_s + checkup.reason);
+        }
         times.push_back(Bench::timed([&] {
-            if (mode == "store"_L1) {
+            if (mode == "store"_L1 || mode == "checked"_L1) {
                 LocalStore store(path);
-                store.open();
+                store.open(checkup);
                 if (!store.isOnDisk())
                     Bench::fail(store.takeNotice());
             } else {
@@ -85,7 +99,7 @@ int child(const QString &mode, const QString &path)
             }
         })());
     }
-    std::printf("%f %f\n", times[0], times[1]);
+    std::printf("%f %f %f\n", times[0], times[1], checks.empty() ? 0.0 : checks[0]);
     return 0;
 }
 
@@ -106,6 +120,7 @@ int main(int argc, char *argv[])
 
     Side sides[] = {
         {"store", "LocalStore::open"},
+        {"checked", "LocalStore::open after a worker's check"},
         {"check", "plain steps with quick_check"},
         {"nocheck", "plain steps without quick_check"},
     };
@@ -121,19 +136,22 @@ int main(int argc, char *argv[])
             if (round > 0) {
                 side.first.push_back(times.value(0).toDouble());
                 side.second.push_back(times.value(1).toDouble());
+                side.check.push_back(times.value(2).toDouble());
             }
         }
     }
 
     std::printf("store of %d positions and %d watched rows (%lld KiB), %d fresh processes each, median (min-max)\n",
                 LocalStore::MaxPositions, Titles * Days, qlonglong(QFileInfo(path).size() / 1024), Rounds);
-    std::printf("  %-34s %-28s %s\n", "", "first open (driver loads)", "second open");
+    std::printf("  %-40s %-28s %s\n", "", "first open (driver loads)", "second open");
     for (const Side &side : sides) {
-        std::printf("  %-34s %-28s %s\n", side.name, Bench::text(Bench::figures(side.first), "ms", 3).c_str(),
+        std::printf("  %-40s %-28s %s\n", side.name, Bench::text(Bench::figures(side.first), "ms", 3).c_str(),
                     Bench::text(Bench::figures(side.second), "ms", 3).c_str());
     }
+    std::printf("  the worker's check before the first open: %s\n",
+                Bench::text(Bench::figures(sides[1].check), "ms", 3).c_str());
     std::printf("  quick_check, by the medians: %.3f ms on a first open, %.3f ms on a second\n",
-                Bench::figures(sides[1].first).median - Bench::figures(sides[2].first).median,
-                Bench::figures(sides[1].second).median - Bench::figures(sides[2].second).median);
+                Bench::figures(sides[2].first).median - Bench::figures(sides[3].first).median,
+                Bench::figures(sides[2].second).median - Bench::figures(sides[3].second).median);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 
 #include <atomic>
 #include <iterator>
@@ -113,6 +114,39 @@ QString LocalStore::pathIn(const QString &folder)
     return QDir(folder).filePath(u"zirrabee.sqlite"_s);
 }
 
+LocalStore::Checkup LocalStore::check(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return {Health::Sound, {}};
+    static std::atomic<int> checks;
+    const QString connection = u"zirrabee-localstore-check-%1"_s.arg(++checks);
+    Checkup checkup;
+    {
+        // Without a log or a journal the file is the whole store: read as immutable, it takes no
+        // lock and leaves no -wal or -shm behind. A log must be read along, through the index
+        // beside it; readonly_shm makes a missing index fail the open instead of creating one.
+        const bool alone = !QFileInfo::exists(path + u"-wal"_s) && !QFileInfo::exists(path + u"-journal"_s);
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, connection);
+        db.setConnectOptions(u"QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"_s);
+        db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)
+                           + (alone ? u"?mode=ro&immutable=1"_s : u"?mode=ro&readonly_shm=1"_s));
+        try {
+            if (!db.open())
+                throw SqlFault{db.lastError()};
+            const QString found = single(db, u"PRAGMA quick_check"_s).toString();
+            if (found != "ok"_L1)
+                checkup = {Health::Damaged, found};
+            else
+                checkup.health = Health::Sound;
+        } catch (const SqlFault &fault) {
+            checkup = {fault.damaged() ? Health::Damaged : Health::Unknown, fault.error.text()};
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return checkup;
+}
+
 LocalStore::LocalStore(QString path)
     : m_path(std::move(path))
 {
@@ -125,15 +159,26 @@ void LocalStore::open()
     openOnce();
 }
 
+void LocalStore::open(const Checkup &checkup)
+{
+    openOnce(checkup);
+}
+
 void LocalStore::openOnce() const
+{
+    openOnce(Checkup());
+}
+
+void LocalStore::openOnce(const Checkup &checkup) const
 {
     if (m_opened)
         return;
     m_opened = true;
 
-    QString reason;
+    QString reason = checkup.reason;
     QString aside;
-    Opened opened = openFile(reason);
+    Opened opened = checkup.health == Health::Damaged ? Opened::Damaged
+                                                      : openFile(reason, checkup.health == Health::Sound);
     if (opened == Opened::Damaged) {
         aside = moveAside();
         opened = aside.isEmpty() ? Opened::Unusable : openFile(reason);
@@ -157,7 +202,8 @@ LocalStore::~LocalStore()
     close();
 }
 
-LocalStore::Opened LocalStore::openFile(QString &reason) const
+// Runs the quick check unless check() found the file sound before.
+LocalStore::Opened LocalStore::openFile(QString &reason, bool checked) const
 {
     m_db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connection);
     m_db.setDatabaseName(m_path);
@@ -177,11 +223,13 @@ LocalStore::Opened LocalStore::openFile(QString &reason) const
         // power cut can lose the last commits but not damage the file. FULL would add an fsync
         // to every volume change on the window's thread.
         run(m_db, u"PRAGMA synchronous = NORMAL"_s);
-        const QString check = single(m_db, u"PRAGMA quick_check"_s).toString();
-        if (check != "ok"_L1) {
-            reason = check;
-            close();
-            return Opened::Damaged;
+        if (!checked) {
+            const QString check = single(m_db, u"PRAGMA quick_check"_s).toString();
+            if (check != "ok"_L1) {
+                reason = check;
+                close();
+                return Opened::Damaged;
+            }
         }
         migrate(m_db);
     } catch (const SqlFault &fault) {

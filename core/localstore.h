@@ -16,9 +16,10 @@ class Error;
 // database or fails its quick check is moved aside as "<name>.damaged-<yyyyMMdd-HHmmss>" (with
 // its -wal and -shm) and a fresh one takes its place; a store that cannot be opened or written
 // at all is left as it is and this run keeps its values in memory. Either way takeNotice() says
-// so once. Use it on one thread. Every write is one transaction, committed in write-ahead-log
-// mode with synchronous=NORMAL: a killed process loses nothing committed, a power cut at most the
-// last commits, neither damages the file. The first read or write that fails after the store
+// so once. The quick check reads the whole file: check() runs it on another thread beforehand,
+// so that open(checkup) costs only the rest. Use a store on one thread. Every write is one
+// transaction, committed in write-ahead-log mode with synchronous=NORMAL: a killed process loses
+// nothing committed, a power cut at most the last commits, neither damages the file. The first read or write that fails after the store
 // opened throws one Error and moves this run to a store in memory, which the failed write is
 // applied to first; from then on reads and writes go there quietly, isOnDisk() is false, and
 // the values on disk are no longer seen. A failure of the store in memory throws Error.
@@ -31,6 +32,23 @@ public:
     // The store's file in the history's folder.
     static QString pathIn(const QString &folder);
 
+    // What check() found.
+    enum class Health { Sound, Damaged, Unknown };
+    struct Checkup
+    {
+        Health health = Health::Unknown;
+        // What SQLite said when the store is not sound.
+        QString reason;
+    };
+
+    // Runs SQLite's quick check on the store at path, on any thread, through a connection of its
+    // own. A missing file is sound; one that cannot be read, or a log a killed run left without
+    // its index, is unknown. Never throws; writes and moves neither the store nor its log, and
+    // creates no file: only the index of a log, SQLite's shared memory, takes a reader's marks.
+    // Meant for before the store opens: a store written to during the check may be found
+    // damaged, and open(checkup) on an open store ignores the finding anyway.
+    static Checkup check(const QString &path);
+
     explicit LocalStore(QString path);
     ~LocalStore();
     LocalStore(const LocalStore &) = delete;
@@ -38,6 +56,9 @@ public:
 
     // Opens the store now if it is not open yet; every other call opens it first too.
     void open();
+    // The same with what check() found: a sound store opens without its own quick check, a
+    // damaged one is moved aside at once, an unknown one is checked as by open().
+    void open(const Checkup &checkup);
 
     // What the family should be told about opening the store, once: empty when all went well,
     // and after the first call.
@@ -62,7 +83,8 @@ private:
     // Opening and the move to memory change where the const readers read from: they work on
     // the mutable members below.
     void openOnce() const;
-    Opened openFile(QString &reason) const;
+    void openOnce(const Checkup &checkup) const;
+    Opened openFile(QString &reason, bool checked = false) const;
     QString openInMemory() const;
     void close() const;
     QString moveAside() const;
