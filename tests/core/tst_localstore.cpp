@@ -1,3 +1,4 @@
+#include "support/filesizelimit.h"
 #include "support/readonly.h"
 
 #include "core/error.h"
@@ -14,11 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -198,36 +196,6 @@ QMap<QString, QByteArray> files(const QString &folder)
         files.insert(name, name.endsWith(u"-shm"_s) ? QByteArray() : readAll(QDir(folder).filePath(name)));
     return files;
 }
-
-// Keeps this process from writing a file past a size for its lifetime, as a full disk would:
-// the writes fail (EFBIG) instead of the process ending on SIGXFSZ.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(qint64 bytes)
-    {
-        if (::getrlimit(RLIMIT_FSIZE, &m_before) != 0)
-            qFatal("getrlimit: %s", std::strerror(errno));
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_before;
-        limit.rlim_cur = rlim_t(bytes);
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            qFatal("setrlimit: %s", std::strerror(errno));
-    }
-
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_before);
-        std::signal(SIGXFSZ, m_handler);
-    }
-
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-private:
-    rlimit m_before{};
-    void (*m_handler)(int) = nullptr;
-};
 
 const QString FailTitle = u"两只老虎"_s;
 const QDate FailDay(2026, 12, 13);
