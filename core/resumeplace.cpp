@@ -20,12 +20,28 @@ void ResumePlace::setTimeline(bool seekable, int totalFrames, double frameRate)
     m_totalFrames = totalFrames;
     m_frameRate = frameRate;
     m_frame = 1;
+    m_resuming = false;
     m_ended = false;
 }
 
 void ResumePlace::setFrame(int frame)
 {
+    if (m_resuming && !inMiddle(frame))
+        return;
+    m_resuming = false;
     m_frame = frame;
+}
+
+void ResumePlace::resumeAt(int frame)
+{
+    m_frame = frame;
+    m_resuming = true;
+}
+
+void ResumePlace::startOver()
+{
+    m_frame = 1;
+    m_resuming = false;
 }
 
 void ResumePlace::reachedEnd()

@@ -15,8 +15,13 @@ public:
     void reset();
     // The movie's header is read; only a seekable timeline has a place.
     void setTimeline(bool seekable, int totalFrames, double frameRate);
-    // The frame the movie shows, reported or just sought.
+    // The frame the movie reports showing.
     void setFrame(int frame);
+    // The movie was sent back to the frame kept for its title. Until it gets there it reports
+    // frames of its first seconds, which say nothing of where the title was left.
+    void resumeAt(int frame);
+    // The family chose frame 1 instead.
+    void startOver();
     void reachedEnd();
 
     // Whether the place says anything yet: a movie closed before its timeline was known leaves
@@ -34,5 +39,6 @@ private:
     int m_totalFrames = 0;
     double m_frameRate = 0;
     int m_frame = 1;
+    bool m_resuming = false;
     bool m_ended = false;
 };

@@ -542,13 +542,13 @@ void Tshowform::movieTimelineKnown(MovieControl::Timeline timeline, int totalFra
     if (!frame)
         return;
     m_movie->seek(*frame);
-    m_place.setFrame(*frame);
+    m_place.resumeAt(*frame);
     resumeBar->showNotice();
 }
 
 void Tshowform::resumeFromStartClick()
 {
-    m_place.setFrame(1);
+    m_place.startOver();
     seekSliderMove(1);
 }
 
