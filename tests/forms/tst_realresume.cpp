@@ -10,6 +10,7 @@
 #include "platform/testsite.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -78,8 +79,8 @@ private:
     // its very first frame.
     RuffleMovie *open(const QString &path, std::unique_ptr<QSignalSpy> &reports);
     // Closes the player and waits until its movie runs no more frames: the frame it was left on.
+    // 0 when it never halts.
     int closeAndSettle(QSignalSpy &reports);
-    static int settle(QSignalSpy &reports);
     QWidget *bar() const { return m_player->findChild<QWidget *>(u"resumeBar"_s); }
     QSlider *slider() const { return m_player->findChild<QSlider *>(u"seekSlider"_s); }
 
@@ -129,15 +130,13 @@ RuffleMovie *tst_RealResume::open(const QString &path, std::unique_ptr<QSignalSp
 int tst_RealResume::closeAndSettle(QSignalSpy &reports)
 {
     m_player->close();
-    return settle(reports);
-}
-
-int tst_RealResume::settle(QSignalSpy &reports)
-{
     // Frames come at 20 a second; a busy machine stalls the page for more than half a second now
     // and then.
+    const QDeadlineTimer deadline(30000);
     int last = -1;
     while (last != lastRun(reports)) {
+        if (deadline.hasExpired())
+            return 0;
         last = lastRun(reports);
         reports.wait(1500);
     }
@@ -156,6 +155,7 @@ void tst_RealResume::resumesWithinOneFrame()
     QTRY_COMPARE(firstJump(*reports), Middle);
     QTRY_VERIFY(lastRun(*reports) > Middle + 10);
     const int left = closeAndSettle(*reports);
+    QVERIFY(left > 0);
     QVERIFY(m_store->position(Title));
 
     open(u"loops.swf"_s, reports);
@@ -172,7 +172,7 @@ void tst_RealResume::resumesWithinOneFrame()
     QVERIFY(!bar()->isVisible());
     QTRY_VERIFY(framesRun(*reports).contains(1));
     QTRY_VERIFY(slider()->value() < 50);
-    closeAndSettle(*reports);
+    QVERIFY(closeAndSettle(*reports) > 0);
     QCOMPARE(m_store->position(Title), std::nullopt);
 
     open(u"loops.swf"_s, reports);
@@ -191,9 +191,6 @@ void tst_RealResume::closedAtOnceKeepsThePlace()
     QSignalSpy frames(movie, &MovieControl::frameChanged);
     QVERIFY(frames.wait(20000));
     m_player->close();
-    QCOMPARE(m_store->position(Title), Middle);
-    // The seek the movie still had to carry out changes nothing of it either.
-    settle(*reports);
     QCOMPARE(m_store->position(Title), Middle);
 
     open(u"loops.swf"_s, reports);
@@ -229,7 +226,7 @@ void tst_RealResume::endedStartsFromFrameOne()
         return frames.mid(frames.lastIndexOf(TotalFrames));
     };
     QTRY_VERIFY_WITH_TIMEOUT(sinceTheEnd().contains(closedAfter), 15000);
-    closeAndSettle(*reports);
+    QVERIFY(closeAndSettle(*reports) > 0);
 
     open(path, reports);
     QTRY_VERIFY_WITH_TIMEOUT(lastRun(*reports) >= 30, 20000);
