@@ -4,6 +4,7 @@
 // which frame it showed.
 #include "app/errorhandler.h"
 #include "core/localstore.h"
+#include "core/watchclock.h"
 #include "forms/player/tshowform.h"
 #include "platform/platformsetup.h"
 #include "platform/rufflemovie.h"
@@ -88,6 +89,7 @@ private:
     RuffleMovieFactory m_movies{QUrl(m_site.url(QString())), QString::fromUtf8(ZIRRABEE_RUFFLE_DIR)};
     std::unique_ptr<QTemporaryDir> m_storeFolder;
     std::unique_ptr<LocalStore> m_store;
+    SystemWatchClock m_clock;
     std::unique_ptr<Tshowform> m_player;
     QStringList m_errors;
 };
@@ -106,7 +108,7 @@ void tst_RealResume::init()
     ErrorHandler::setPresenter([this](const QString &, const QString &text) { m_errors.append(text); });
     m_storeFolder = std::make_unique<QTemporaryDir>();
     m_store = std::make_unique<LocalStore>(LocalStore::pathIn(m_storeFolder->path()));
-    m_player = std::make_unique<Tshowform>(m_movies, *m_store, nullptr);
+    m_player = std::make_unique<Tshowform>(m_movies, *m_store, m_clock, nullptr);
 }
 
 void tst_RealResume::cleanup()
