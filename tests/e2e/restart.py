@@ -92,15 +92,17 @@ class Bar:
         return (centre - left - SLIDER_HANDLE_WIDTH / 2) / travel, round(sum(ys) / len(ys)) - self.top
 
     def resume_bar_shown(self):
-        """The resume bar's dark band across the middle of the movie's bottom edge."""
+        """The resume bar's dark band across the middle of the movie's bottom edge, with its light text."""
         middle = self.width // 2
-        box = (middle - 80, self.top - 14, middle + 80, self.top - 2)
-        return count_pixels(self.picture, box, lambda r, g, b: max(r, g, b) < 70) > 600
+        box = (middle - 80, self.top - 20, middle + 80, self.top - 2)
+        return (count_pixels(self.picture, box, lambda r, g, b: max(r, g, b) < 70) > 600
+                and count_pixels(self.picture, box, lambda r, g, b: min(r, g, b) > 200) > 40)
 
 
 class RestartRun(Run):
     def bar(self, player):
-        return Bar(self.stack.pixels(player))
+        # As on the screen: the resume bar is a window of its own over the player's.
+        return Bar(self.stack.pixels(player, on_screen=True))
 
     def at_bar(self, player, x, y):
         """The screen point x, y pixels into the player's bar."""
@@ -174,7 +176,8 @@ class RestartRun(Run):
             handle = bar.position_handle()
             return handle if handle and handle[0] >= 0.1 else None
         handle = wait_until(left_start, 20, "the position handle to leave the movie's start")
-        self.shot(player, "restart-3-resumed.png")
+        # The resume bar is a window of its own over the player's.
+        self.stack.screenshot(player, os.path.join(self.artifacts, "restart-3-resumed.png"), on_screen=True)
         assert 0.4 < handle[0] < 0.85, f"the movie went on at {handle[0]:.2f} of its length, not near its middle"
         again = self.settled_bar(player)
         for name in left_set.regions:
