@@ -74,6 +74,7 @@ private Q_SLOTS:
     void closedAtOnceKeepsThePlace();
     void endedStartsFromFrameOne_data();
     void endedStartsFromFrameOne();
+    void closedBeforeItStartsFallsSilent();
 
 private:
     // Opens the title as the main window does. The spy records the movie's frame reports from
@@ -234,6 +235,25 @@ void tst_RealResume::endedStartsFromFrameOne()
     QTRY_VERIFY_WITH_TIMEOUT(lastRun(*reports) >= 30, 20000);
     QCOMPARE(firstJump(*reports), 0);
     QVERIFY(!bar()->isVisible());
+}
+
+// A player closed before its movie's first frames halts the movie all the same, though the
+// page, hidden with the window, gets no animation frames.
+void tst_RealResume::closedBeforeItStartsFallsSilent()
+{
+    for (int round = 0; round < 5; ++round) {
+        std::unique_ptr<QSignalSpy> reports;
+        open(u"loops.swf"_s, reports);
+        QVERIFY(QTest::qWaitForWindowExposed(m_player.get()));
+        m_player->close();
+        const int reported = reports->size();
+        QTest::qWait(4000);
+        const int settled = lastRun(*reports);
+        QTest::qWait(3000);
+        QVERIFY2(lastRun(*reports) == settled,
+                 qPrintable(u"round %1: the hidden movie played on, from frame %2 to %3 (%4 reports at the close)"_s
+                                .arg(round).arg(settled).arg(lastRun(*reports)).arg(reported)));
+    }
 }
 
 int main(int argc, char *argv[])
