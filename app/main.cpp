@@ -6,7 +6,10 @@
 
 #include "catalogue/cataloguelookup.h"
 #include "core/errorreport.h"
+#include "core/error.h"
 #include "core/historyfile.h"
+#include "core/localstore.h"
+#include "core/watchclock.h"
 #include "forms/formsupport.h"
 #include "forms/main/tmainform.h"
 #include "forms/player/tshowform.h"
@@ -17,10 +20,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTimer>
 
 #include <memory>
+#include <thread>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -38,11 +43,14 @@ CatalogueSettings catalogueSettings()
 }
 
 // Beside the executable when the history can be saved there (a portable copy, existing users'
-// files); an installed program's folder takes no file, so then the user's data folder.
+// files). An installed program keeps each user's files in the user's data folder, even for a
+// user, such as root, who could write to the program's folder.
 QString historyFolder()
 {
     const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    const QString folder = HistoryFile::location(QCoreApplication::applicationDirPath(), dataDir);
+    const QString programDir = QCoreApplication::applicationDirPath();
+    const bool installed = QFileInfo::exists(QDir(programDir).filePath(QStringLiteral("installed-copy")));
+    const QString folder = installed ? dataDir : HistoryFile::location(programDir, dataDir);
     if (folder == dataDir)
         QDir().mkpath(dataDir);
     return folder;
@@ -113,6 +121,13 @@ int main(int argc, char *argv[])
     splash->repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
+    // Opened once the home page is in, so that it costs start-up nothing; a player needed earlier
+    // opens it then. Its quick check runs on a worker before, so that opening on this thread is
+    // quick; the worker is waited for at exit.
+    const QString storePath = LocalStore::pathIn(history);
+    LocalStore store(storePath);
+    std::thread storeCheck;
+    SystemWatchClock clock;
     RuffleMovieFactory movies(QUrl(QLatin1String(BuildConfig::SiteRoot)));
     auto *home = new WebEngineBrowser;
     auto mainform = std::make_unique<Tmainform>(std::make_unique<CatalogueLookup>(catalogueSettings()),
@@ -121,10 +136,22 @@ int main(int argc, char *argv[])
                                                 history);
     // Ruffle warms up once the home page is in and the loop is idle, so it
     // delays neither the page nor the first click.
-    QObject::connect(home, &WebEngineBrowser::pageLoaded, mainform.get(), [&movies, window = mainform.get()] {
-        QTimer::singleShot(0, window, [&movies] { movies.warmUp(); });
+    QObject::connect(home, &WebEngineBrowser::pageLoaded, mainform.get(),
+                     [&movies, &store, &storeCheck, &storePath, window = mainform.get()] {
+        QTimer::singleShot(0, window, [&movies, &store, &storeCheck, &storePath, window] {
+            movies.warmUp();
+            storeCheck = std::thread([&store, &storePath, window] {
+                const LocalStore::Checkup checkup = LocalStore::check(storePath);
+                QMetaObject::invokeMethod(window, [&store, checkup] {
+                    store.open(checkup);
+                    const QString notice = store.takeNotice();
+                    if (!notice.isEmpty())
+                        ErrorReport::report(std::make_exception_ptr(Error(notice)));
+                }, Qt::QueuedConnection);
+            });
+        });
     }, Qt::SingleShotConnection);
-    auto *showform = new Tshowform(movies, mainform.get());
+    auto *showform = new Tshowform(movies, store, clock, mainform.get());
     mainform->attachPlayer(showform);
 
     splash.reset();
@@ -135,6 +162,9 @@ int main(int argc, char *argv[])
     // of its own.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &instance, &SingleInstance::release);
     const int result = app.exec();
+    // Its finding, posted to the window, goes with the window.
+    if (storeCheck.joinable())
+        storeCheck.join();
     mainform.reset();
     // The window hands its browsers over for deferred deletion; the loop has ended.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

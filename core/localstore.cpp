@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 
 #include <atomic>
 #include <iterator>
@@ -93,6 +94,9 @@ void migrate(QSqlDatabase &db)
     }
 }
 
+// Said when the store on disk fails for the rest of the run.
+const QString keptUntilClosed = u"从现在起改动的音量、连续播放和播放位置只到程序关闭为止,关闭后不会记住。"_s;
+
 Error writeError(const SqlFault &fault)
 {
     return Error(u"设置和播放位置没能保存。\n"_s + fault.error.text());
@@ -110,15 +114,71 @@ QString LocalStore::pathIn(const QString &folder)
     return QDir(folder).filePath(u"zirrabee.sqlite"_s);
 }
 
+LocalStore::Checkup LocalStore::check(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return {Health::Sound, {}};
+    static std::atomic<int> checks;
+    const QString connection = u"zirrabee-localstore-check-%1"_s.arg(++checks);
+    Checkup checkup;
+    {
+        // Without a log or a journal the file is the whole store: read as immutable, it takes no
+        // lock and leaves no -wal or -shm behind. A log must be read along, through the index
+        // beside it; readonly_shm makes a missing index fail the open instead of creating one.
+        const bool alone = !QFileInfo::exists(path + u"-wal"_s) && !QFileInfo::exists(path + u"-journal"_s);
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, connection);
+        db.setConnectOptions(u"QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"_s);
+        db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)
+                           + (alone ? u"?mode=ro&immutable=1"_s : u"?mode=ro&readonly_shm=1"_s));
+        try {
+            if (!db.open())
+                throw SqlFault{db.lastError()};
+            const QString found = single(db, u"PRAGMA quick_check"_s).toString();
+            if (found != "ok"_L1)
+                checkup = {Health::Damaged, found};
+            else
+                checkup.health = Health::Sound;
+        } catch (const SqlFault &fault) {
+            checkup = {fault.damaged() ? Health::Damaged : Health::Unknown, fault.error.text()};
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return checkup;
+}
+
 LocalStore::LocalStore(QString path)
     : m_path(std::move(path))
 {
     static std::atomic<int> stores;
     m_connection = u"zirrabee-localstore-%1"_s.arg(++stores);
+}
 
-    QString reason;
+void LocalStore::open()
+{
+    openOnce();
+}
+
+void LocalStore::open(const Checkup &checkup)
+{
+    openOnce(checkup);
+}
+
+void LocalStore::openOnce() const
+{
+    openOnce(Checkup());
+}
+
+void LocalStore::openOnce(const Checkup &checkup) const
+{
+    if (m_opened)
+        return;
+    m_opened = true;
+
+    QString reason = checkup.reason;
     QString aside;
-    Opened opened = openFile(reason);
+    Opened opened = checkup.health == Health::Damaged ? Opened::Damaged
+                                                      : openFile(reason, checkup.health == Health::Sound);
     if (opened == Opened::Damaged) {
         aside = moveAside();
         opened = aside.isEmpty() ? Opened::Unusable : openFile(reason);
@@ -132,7 +192,9 @@ LocalStore::LocalStore(QString path)
         m_notice += u"\n"_s;
     m_notice += u"记录设置和播放位置的文件“%1”打不开,这次改动的音量、连续播放和播放位置关闭后不会记住。\n%2"_s
                     .arg(QDir::toNativeSeparators(m_path), reason);
-    openInMemory();
+    const QString failed = openInMemory();
+    if (!failed.isEmpty())
+        m_notice += u"\n"_s + failed;
 }
 
 LocalStore::~LocalStore()
@@ -140,7 +202,8 @@ LocalStore::~LocalStore()
     close();
 }
 
-LocalStore::Opened LocalStore::openFile(QString &reason)
+// Runs the quick check unless check() found the file sound before.
+LocalStore::Opened LocalStore::openFile(QString &reason, bool checked) const
 {
     m_db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connection);
     m_db.setDatabaseName(m_path);
@@ -160,11 +223,13 @@ LocalStore::Opened LocalStore::openFile(QString &reason)
         // power cut can lose the last commits but not damage the file. FULL would add an fsync
         // to every volume change on the window's thread.
         run(m_db, u"PRAGMA synchronous = NORMAL"_s);
-        const QString check = single(m_db, u"PRAGMA quick_check"_s).toString();
-        if (check != "ok"_L1) {
-            reason = check;
-            close();
-            return Opened::Damaged;
+        if (!checked) {
+            const QString check = single(m_db, u"PRAGMA quick_check"_s).toString();
+            if (check != "ok"_L1) {
+                reason = check;
+                close();
+                return Opened::Damaged;
+            }
         }
         migrate(m_db);
     } catch (const SqlFault &fault) {
@@ -176,7 +241,8 @@ LocalStore::Opened LocalStore::openFile(QString &reason)
     return Opened::Ok;
 }
 
-void LocalStore::openInMemory()
+// Empty when the store in memory opened, else why not.
+QString LocalStore::openInMemory() const
 {
     m_db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connection);
     m_db.setDatabaseName(u":memory:"_s);
@@ -185,11 +251,59 @@ void LocalStore::openInMemory()
             throw SqlFault{m_db.lastError()};
         migrate(m_db);
     } catch (const SqlFault &fault) {
-        m_notice += u"\n"_s + fault.error.text();
+        return fault.error.text();
+    }
+    return {};
+}
+
+// Leaves the failing store on disk for the rest of the run; gives the Error that tells the
+// family what failed, that from now on changes last until the program closes, and why.
+Error LocalStore::moveToMemory(const QString &failed, const QString &reason) const
+{
+    close();
+    QString message = failed.arg(QDir::toNativeSeparators(m_path)) + keptUntilClosed + u"\n"_s + reason;
+    const QString memoryFailed = openInMemory();
+    if (!memoryFailed.isEmpty())
+        message += u"\n"_s + memoryFailed;
+    return Error(message);
+}
+
+// Runs read on the open store; the first failure on disk moves the run to memory.
+template<class Read>
+auto LocalStore::read(Read read) const
+{
+    openOnce();
+    try {
+        return read();
+    } catch (const SqlFault &fault) {
+        if (!m_onDisk)
+            throw readError(fault);
+        throw moveToMemory(u"设置和播放位置没能从“%1”读出来。"_s, fault.error.text());
     }
 }
 
-void LocalStore::close()
+// Runs write in one transaction on the open store; the first failure on disk moves the run to
+// memory and applies write there before it is told.
+template<class Write>
+void LocalStore::write(Write write)
+{
+    openOnce();
+    try {
+        inTransaction(m_db, write);
+    } catch (const SqlFault &fault) {
+        if (!m_onDisk)
+            throw writeError(fault);
+        const Error error = moveToMemory(u"设置和播放位置没能保存到“%1”。"_s, fault.error.text());
+        try {
+            inTransaction(m_db, write);
+        } catch (const SqlFault &again) {
+            throw Error(error.message() + u"\n"_s + again.error.text());
+        }
+        throw error;
+    }
+}
+
+void LocalStore::close() const
 {
     m_onDisk = false;
     if (!m_db.isValid())
@@ -201,7 +315,7 @@ void LocalStore::close()
 
 // The damaged file and its log under one new name, so that they still belong together; empty
 // when they could not be moved.
-QString LocalStore::moveAside()
+QString LocalStore::moveAside() const
 {
     const QString stamp = QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s);
     QString aside = u"%1.damaged-%2"_s.arg(m_path, stamp);
@@ -218,90 +332,68 @@ QString LocalStore::moveAside()
 
 QString LocalStore::takeNotice()
 {
+    openOnce();
     return std::exchange(m_notice, QString());
 }
 
 bool LocalStore::isOnDisk() const
 {
+    openOnce();
     return m_onDisk;
 }
 
 QVariant LocalStore::setting(const QString &key, const QVariant &fallback) const
 {
-    try {
+    return read([&] {
         QSqlQuery query = run(m_db, u"SELECT value FROM settings WHERE key = ?"_s, {key});
         return query.next() ? query.value(0) : fallback;
-    } catch (const SqlFault &fault) {
-        throw readError(fault);
-    }
+    });
 }
 
 void LocalStore::setSetting(const QString &key, const QVariant &value)
 {
-    try {
-        inTransaction(m_db, [&] {
-            run(m_db, u"INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)"_s, {key, value});
-        });
-    } catch (const SqlFault &fault) {
-        throw writeError(fault);
-    }
+    write([&] { run(m_db, u"INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)"_s, {key, value}); });
 }
 
 std::optional<int> LocalStore::position(const QString &title) const
 {
-    try {
+    return read([&]() -> std::optional<int> {
         QSqlQuery query = run(m_db, u"SELECT frame FROM positions WHERE title = ?"_s, {title});
         if (!query.next())
             return std::nullopt;
         return query.value(0).toInt();
-    } catch (const SqlFault &fault) {
-        throw readError(fault);
-    }
+    });
 }
 
 void LocalStore::keepPosition(const QString &title, int frame)
 {
-    try {
-        inTransaction(m_db, [&] {
-            // A replaced row gets a new rowid, which orders positions kept in the same millisecond.
-            run(m_db, u"INSERT OR REPLACE INTO positions (title, frame, updated) VALUES (?, ?, ?)"_s,
-                {title, frame, QDateTime::currentMSecsSinceEpoch()});
-            run(m_db, u"DELETE FROM positions WHERE title IN (SELECT title FROM positions "
-                      "ORDER BY updated DESC, rowid DESC LIMIT -1 OFFSET ?)"_s, {MaxPositions});
-        });
-    } catch (const SqlFault &fault) {
-        throw writeError(fault);
-    }
+    write([&] {
+        // A replaced row gets a new rowid, which orders positions kept in the same millisecond.
+        run(m_db, u"INSERT OR REPLACE INTO positions (title, frame, updated) VALUES (?, ?, ?)"_s,
+            {title, frame, QDateTime::currentMSecsSinceEpoch()});
+        run(m_db, u"DELETE FROM positions WHERE title IN (SELECT title FROM positions "
+                  "ORDER BY updated DESC, rowid DESC LIMIT -1 OFFSET ?)"_s, {MaxPositions});
+    });
 }
 
 void LocalStore::forgetPosition(const QString &title)
 {
-    try {
-        inTransaction(m_db, [&] { run(m_db, u"DELETE FROM positions WHERE title = ?"_s, {title}); });
-    } catch (const SqlFault &fault) {
-        throw writeError(fault);
-    }
+    write([&] { run(m_db, u"DELETE FROM positions WHERE title = ?"_s, {title}); });
 }
 
 int LocalStore::watchedSeconds(const QString &title, QDate day) const
 {
-    try {
+    return read([&] {
         return single(m_db, u"SELECT seconds FROM watched WHERE title = ? AND day = ?"_s,
                       {title, day.toString(Qt::ISODate)}).toInt();
-    } catch (const SqlFault &fault) {
-        throw readError(fault);
-    }
+    });
 }
 
 void LocalStore::addWatchedSeconds(const QString &title, QDate day, int seconds)
 {
-    try {
-        inTransaction(m_db, [&] {
-            run(m_db, u"INSERT INTO watched (title, day, seconds) VALUES (?, ?, ?) "
-                      "ON CONFLICT (title, day) DO UPDATE SET seconds = seconds + excluded.seconds"_s,
-                {title, day.toString(Qt::ISODate), seconds});
-        });
-    } catch (const SqlFault &fault) {
-        throw writeError(fault);
-    }
+    write([&] {
+        run(m_db, u"INSERT INTO watched (title, day, seconds) VALUES (?, ?, ?) "
+                  "ON CONFLICT (title, day) DO UPDATE SET seconds = seconds + excluded.seconds"_s,
+            {title, day.toString(Qt::ISODate), seconds});
+    });
 }

@@ -7,15 +7,22 @@
 
 #include <optional>
 
+class Error;
+
 // The program's own SQLite database, zirrabee.sqlite beside listview.dat: settings, the frame
-// each title was left at, and the seconds watched per title and day. Opening never fails: a
-// store that is no database or fails its quick check is moved aside as
-// "<name>.damaged-<yyyyMMdd-HHmmss>" (with its -wal and -shm) and a fresh one takes its place; a
-// store that cannot be opened or written at all is left as it is and this run keeps its values
-// in memory. Either way takeNotice() says so once. Use it on the thread that made it. Every
-// write is one transaction, committed in write-ahead-log mode with synchronous=NORMAL: a killed
-// process loses nothing committed, a power cut at most the last commits, neither damages the
-// file. Reads and writes that fail after the store opened throw Error.
+// each title was left at, and the seconds watched per title and day. Making one opens nothing:
+// open(), or the first call that needs the store, opens it, so that a program can leave the
+// cost of loading the driver to an idle moment. Opening never fails: a store that is no
+// database or fails its quick check is moved aside as "<name>.damaged-<yyyyMMdd-HHmmss>" (with
+// its -wal and -shm) and a fresh one takes its place; a store that cannot be opened or written
+// at all is left as it is and this run keeps its values in memory. Either way takeNotice() says
+// so once. The quick check reads the whole file: check() runs it on another thread beforehand,
+// so that open(checkup) costs only the rest. Use a store on one thread. Every write is one
+// transaction, committed in write-ahead-log mode with synchronous=NORMAL: a killed process loses
+// nothing committed, a power cut at most the last commits, neither damages the file. The first read or write that fails after the store
+// opened throws one Error and moves this run to a store in memory, which the failed write is
+// applied to first; from then on reads and writes go there quietly, isOnDisk() is false, and
+// the values on disk are no longer seen. A failure of the store in memory throws Error.
 class LocalStore
 {
 public:
@@ -25,10 +32,33 @@ public:
     // The store's file in the history's folder.
     static QString pathIn(const QString &folder);
 
+    // What check() found.
+    enum class Health { Sound, Damaged, Unknown };
+    struct Checkup
+    {
+        Health health = Health::Unknown;
+        // What SQLite said when the store is not sound.
+        QString reason;
+    };
+
+    // Runs SQLite's quick check on the store at path, on any thread, through a connection of its
+    // own. A missing file is sound; one that cannot be read, or a log a killed run left without
+    // its index, is unknown. Never throws; writes and moves neither the store nor its log, and
+    // creates no file: only the index of a log, SQLite's shared memory, takes a reader's marks.
+    // Meant for before the store opens: a store written to during the check may be found
+    // damaged, and open(checkup) on an open store ignores the finding anyway.
+    static Checkup check(const QString &path);
+
     explicit LocalStore(QString path);
     ~LocalStore();
     LocalStore(const LocalStore &) = delete;
     LocalStore &operator=(const LocalStore &) = delete;
+
+    // Opens the store now if it is not open yet; every other call opens it first too.
+    void open();
+    // The same with what check() found: a sound store opens without its own quick check, a
+    // damaged one is moved aside at once, an unknown one is checked as by open().
+    void open(const Checkup &checkup);
 
     // What the family should be told about opening the store, once: empty when all went well,
     // and after the first call.
@@ -50,14 +80,24 @@ public:
 
 private:
     enum class Opened { Ok, Damaged, Unusable };
-    Opened openFile(QString &reason);
-    void openInMemory();
-    void close();
-    QString moveAside();
+    // Opening and the move to memory change where the const readers read from: they work on
+    // the mutable members below.
+    void openOnce() const;
+    void openOnce(const Checkup &checkup) const;
+    Opened openFile(QString &reason, bool checked = false) const;
+    QString openInMemory() const;
+    void close() const;
+    QString moveAside() const;
+    Error moveToMemory(const QString &failed, const QString &reason) const;
+    template<class Read>
+    auto read(Read read) const;
+    template<class Write>
+    void write(Write write);
 
     QString m_path;
     QString m_connection;
-    QSqlDatabase m_db;
-    QString m_notice;
-    bool m_onDisk = false;
+    mutable QSqlDatabase m_db;
+    mutable QString m_notice;
+    mutable bool m_opened = false;
+    mutable bool m_onDisk = false;
 };

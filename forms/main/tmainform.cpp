@@ -139,6 +139,9 @@ void Tmainform::FormShow()
 
 void Tmainform::FormClose()
 {
+    // What the player keeps is worth a message, not a window that will not close.
+    if (m_showform)
+        ErrorReport::run([this] { m_showform->programEnds(); });
     m_history.save(sListBox1->titles()->titles());
 
     // A close that failed after this point must not free the browsers twice.
@@ -280,7 +283,7 @@ void Tmainform::OpenMovie(const QString &title)
     if (CurrentMovieUrl.isEmpty())
         return;
     MovieControl *movie = m_showform->replaceMovieControl(
-        m_playingFromPlaylist ? Tshowform::MovieSource::Playlist : Tshowform::MovieSource::Elsewhere);
+        m_playingFromPlaylist ? Tshowform::MovieSource::Playlist : Tshowform::MovieSource::Elsewhere, title);
     movie->setMovie(CurrentMovieUrl);
     movie->Play();
     TitleList::append(sListBox1, title);

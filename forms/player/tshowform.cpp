@@ -2,11 +2,13 @@
 
 #include "core/errorreport.h"
 #include "core/error.h"
+#include "core/localstore.h"
+#include "core/watchclock.h"
 #include "forms/player/fullscreen.h"
 #include "forms/player/playerkeys.h"
 #include "forms/player/playlist.h"
 #include "forms/player/positionbar.h"
-#include "platform/moviecontrol.h"
+#include "forms/player/resumebar.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -14,7 +16,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QSlider>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -26,6 +30,14 @@ constexpr int speakerImage = 8;
 constexpr int mutedSpeakerImage = 21;
 constexpr int continuousImage = 22;
 constexpr int continuousOffImage = 23;
+
+// What the store keeps of the player's controls.
+const QString VolumeKey = QStringLiteral("player/volume");
+const QString MutedKey = QStringLiteral("player/muted");
+const QString ContinuousPlayKey = QStringLiteral("player/continuousPlay");
+
+// How often the seconds watched are written: a program killed loses at most this much.
+constexpr int WatchFlushMs = 10000;
 
 // An open popup menu, or a modal box that is not one of the program's own
 // windows, reads its keys in a loop of its own; they are not the program's
@@ -58,9 +70,12 @@ FormSupport::Table<Tshowform::Button> Tshowform::transportBar()
     return buttons;
 }
 
-Tshowform::Tshowform(MovieControlFactory &movies, QWidget *parent)
+Tshowform::Tshowform(MovieControlFactory &movies, LocalStore &store, const WatchClock &clock, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_movies(movies)
+    , m_store(store)
+    , m_watch(store, clock)
+    , m_watchFlush(new QTimer(this))
 {
     setObjectName(QStringLiteral("showform"));
     buildLayout();
@@ -106,6 +121,7 @@ void Tshowform::buildLayout()
     sPanel2 = named(new QLabel(QStringLiteral("动画正在载入中,请稍候......."), m_movieArea), "sPanel2");
     sPanel2->setAlignment(Qt::AlignCenter);
     m_movieLayout->addWidget(sPanel2, 0, 0);
+    resumeBar = new ResumeBar(m_movieArea, this);
     layout->addWidget(m_movieArea, 1);
 
     sPanel7 = named(new QWidget(this), "sPanel7");
@@ -162,12 +178,26 @@ void Tshowform::connectEvents()
     FormSupport::connectGuarded(m_keys, &PlayerKeys::stepForward, this, &Tshowform::sSpeedButton4Click);
     FormSupport::connectGuarded(volumeSlider, &QSlider::valueChanged, this, &Tshowform::volumeSliderChange);
     FormSupport::connectGuarded(positionBar, &PositionBar::seekRequested, this, &Tshowform::seekSliderMove);
+    FormSupport::connectGuarded(resumeBar, &ResumeBar::fromStartClicked, this, &Tshowform::resumeFromStartClick);
+    m_watchFlush->setInterval(WatchFlushMs);
+    connect(m_watchFlush, &QTimer::timeout, this, [this] { ErrorReport::run([this] { m_watch.flush(); }); });
+    m_watchFlush->start();
 }
 
-MovieControl *Tshowform::replaceMovieControl(MovieSource source)
+MovieControl *Tshowform::replaceMovieControl(MovieSource source, const QString &title)
 {
+    // The store failing must not keep the child from the movie: its message comes once the
+    // movie is on its way.
+    rememberLater([this] {
+        loadSettings();
+        keepPlace();
+        m_watch.stop();
+    });
     delete m_movie;
     m_movie = nullptr;
+    m_title = title;
+    m_place.reset();
+    resumeBar->dismiss();
     positionBar->reset();
     m_keys->takeBack();
     m_movie = m_movies.create(m_movieArea);
@@ -180,13 +210,47 @@ MovieControl *Tshowform::replaceMovieControl(MovieSource source)
     m_movie->widget()->raise();
     m_movie->widget()->show();
     m_movie->setVolume(volume());
+    // The main window plays every movie it opens.
+    setMoviePlaying(true);
     return m_movie;
+}
+
+void Tshowform::programEnds()
+{
+    keepPlace();
+    m_watch.stop();
+}
+
+template<typename F>
+void Tshowform::rememberLater(F f)
+{
+    try {
+        f();
+    } catch (...) {
+        ErrorReport::reportLater(std::current_exception());
+    }
+}
+
+// A movie that reached its end, or was left near either end, starts from frame 1 next time.
+void Tshowform::keepPlace()
+{
+    if (m_title.isEmpty() || !m_place.known())
+        return;
+    if (const std::optional<int> frame = m_place.frameToKeep())
+        m_store.keepPosition(m_title, *frame);
+    else
+        m_store.forgetPosition(m_title);
 }
 
 void Tshowform::connectMovie()
 {
     connect(m_movie, &MovieControl::timelineKnown, positionBar, &PositionBar::setTimeline);
     connect(m_movie, &MovieControl::frameChanged, positionBar, &PositionBar::setFrame);
+    FormSupport::connectGuarded(m_movie, &MovieControl::timelineKnown, this, &Tshowform::movieTimelineKnown);
+    connect(m_movie, &MovieControl::frameChanged, this, [this](int frame) {
+        m_place.setFrame(frame);
+        m_watch.frameShown(frame);
+    });
     // The next movie replaces the control that reports the end, so it must
     // not be deleted while it is still sending. Arrived later, the report
     // counts only if its movie is still the one shown.
@@ -194,8 +258,11 @@ void Tshowform::connectMovie()
     connect(
         m_movie, &MovieControl::reachedEnd, this,
         [this, movie] {
-            if (movie && movie == m_movie)
-                ErrorReport::run([this] { movieReachedEnd(); });
+            if (!movie || movie != m_movie)
+                return;
+            m_place.reachedEnd();
+            m_watch.reachedEnd();
+            ErrorReport::run([this] { movieReachedEnd(); });
         },
         Qt::QueuedConnection);
     // A movie that opens a page in a frame it loops through would open it
@@ -231,7 +298,29 @@ void Tshowform::showEvent(QShowEvent *event)
         m_shownOnce = true;
         FormSupport::centreOnScreen(this);
     }
+    ErrorReport::run([this] { loadSettings(); });
     ErrorReport::run([this] { FormShow(); });
+    watchVisibility();
+}
+
+void Tshowform::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    watchVisibility();
+}
+
+void Tshowform::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        watchVisibility();
+}
+
+// Only a movie in view counts as watched; the window going full screen and back hides it for
+// a moment, which counts as the blink it is.
+void Tshowform::watchVisibility()
+{
+    m_watch.setVisible(isVisible() && !isMinimized());
 }
 
 void Tshowform::closeEvent(QCloseEvent *event)
@@ -257,15 +346,22 @@ void Tshowform::FormCreate()
 
 void Tshowform::FormShow()
 {
-    if (m_movie)
+    if (m_movie) {
         m_movie->Play();
+        setMoviePlaying(true);
+    }
     m_fullScreen->shown();
 }
 
 void Tshowform::FormClose()
 {
-    if (m_movie)
+    resumeBar->dismiss();
+    if (m_movie) {
         m_movie->Stop();
+        setMoviePlaying(false);
+    }
+    keepPlace();
+    m_watch.flush();
 }
 
 void Tshowform::FormKeyDown(int key)
@@ -326,27 +422,35 @@ void Tshowform::sSpeedButton1Click()
 
 void Tshowform::sSpeedButton2Click()
 {
-    if (m_movie)
+    if (m_movie) {
         m_movie->Back();
+        setMoviePlaying(false);
+    }
 }
 
 void Tshowform::sSpeedButton3Click()
 {
     if (m_playImage == 2) {
-        if (m_movie)
+        if (m_movie) {
             m_movie->Play();
+            setMoviePlaying(true);
+        }
         setPlayImage(6);
     } else {
-        if (m_movie)
+        if (m_movie) {
             m_movie->StopPlay();
+            setMoviePlaying(false);
+        }
         setPlayImage(2);
     }
 }
 
 void Tshowform::sSpeedButton4Click()
 {
-    if (m_movie)
+    if (m_movie) {
         m_movie->Forward();
+        setMoviePlaying(false);
+    }
 }
 
 void Tshowform::sSpeedButton5Click()
@@ -365,6 +469,7 @@ void Tshowform::sSpeedButton6Click()
     if (m_movie) {
         m_movie->Rewind();
         m_movie->Stop();
+        setMoviePlaying(false);
     }
     setPlayImage(2);
 }
@@ -385,14 +490,25 @@ void Tshowform::sSpeedButton8Click()
 void Tshowform::volumeMuteClick()
 {
     setMuted(!m_muted);
+    m_store.setSetting(MutedKey, m_muted);
 }
 
 void Tshowform::volumeSliderChange()
 {
+    const bool wasMuted = m_muted;
     setMuted(false);
+    m_store.setSetting(VolumeKey, volumeSlider->value());
+    if (wasMuted)
+        m_store.setSetting(MutedKey, false);
 }
 
 void Tshowform::continuousPlayClick()
+{
+    showContinuousPlay();
+    m_store.setSetting(ContinuousPlayKey, continuousPlay->isChecked());
+}
+
+void Tshowform::showContinuousPlay()
 {
     const int index = continuousPlay->isChecked() ? continuousImage : continuousOffImage;
     continuousPlay->setIcon(m_images.icon(index));
@@ -406,8 +522,34 @@ void Tshowform::seekSliderMove(int frame)
     if (!m_movie)
         return;
     m_movie->seek(frame);
-    if (m_playImage == 6)
+    if (m_playImage == 6) {
         m_movie->Play();
+        setMoviePlaying(true);
+    }
+}
+
+// A title left in its middle goes on from there, with a bar that offers the beginning instead.
+void Tshowform::movieTimelineKnown(MovieControl::Timeline timeline, int totalFrames, double frameRate)
+{
+    const bool seekable = timeline == MovieControl::Timeline::Seekable;
+    // Watching starts once the movie is there to see, not while it loads.
+    m_watch.start(m_title, seekable);
+    m_watch.setPlaying(m_moviePlaying);
+    m_place.setTimeline(seekable, totalFrames, frameRate);
+    if (m_title.isEmpty() || !m_place.known())
+        return;
+    const std::optional<int> frame = m_place.resumeFrom(m_store.position(m_title));
+    if (!frame)
+        return;
+    m_movie->seek(*frame);
+    m_place.resumeAt(*frame);
+    resumeBar->showNotice();
+}
+
+void Tshowform::resumeFromStartClick()
+{
+    m_place.startOver();
+    seekSliderMove(1);
 }
 
 // Only a movie started from the playlist goes on to its next entry. An entry
@@ -435,9 +577,30 @@ void Tshowform::setMuted(bool muted)
         m_movie->setVolume(volume());
 }
 
+void Tshowform::setMoviePlaying(bool playing)
+{
+    m_moviePlaying = playing;
+    m_watch.setPlaying(playing);
+}
+
 int Tshowform::volume() const
 {
     return m_muted ? 0 : volumeSlider->value();
+}
+
+// Once, as the player is first shown or given a movie; the controls then show what was kept.
+void Tshowform::loadSettings()
+{
+    if (m_settingsLoaded)
+        return;
+    m_settingsLoaded = true;
+    {
+        const QSignalBlocker blocker(volumeSlider);
+        volumeSlider->setValue(m_store.setting(VolumeKey, volumeSlider->value()).toInt());
+    }
+    setMuted(m_store.setting(MutedKey, false).toBool());
+    continuousPlay->setChecked(m_store.setting(ContinuousPlayKey, true).toBool());
+    showContinuousPlay();
 }
 
 void Tshowform::setPlayImage(int index)

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/resumeplace.h"
+#include "core/watchtime.h"
 #include "forms/formsupport.h"
 #include "handon.h"
 #include "imagelist.h"
+#include "platform/moviecontrol.h"
 
 #include <QEvent>
 #include <QSet>
@@ -12,11 +15,13 @@
 #include <memory>
 
 class FullScreen;
-class MovieControl;
-class MovieControlFactory;
+class LocalStore;
+class QTimer;
+class WatchClock;
 class Playlist;
 class PlayerKeys;
 class PositionBar;
+class ResumeBar;
 class QLabel;
 class QSlider;
 class QGridLayout;
@@ -27,8 +32,10 @@ class Tshowform : public QWidget
     Q_OBJECT
 
 public:
-    // A window of its own that closes with its parent, the main window.
-    Tshowform(MovieControlFactory &movies, QWidget *parent);
+    // A window of its own that closes with its parent, the main window. The store keeps the
+    // volume, mute and continuous play, where each title was left and, by the clock, the
+    // seconds each was watched.
+    Tshowform(MovieControlFactory &movies, LocalStore &store, const WatchClock &clock, QWidget *parent);
     ~Tshowform() override;
 
     // The previous and next buttons step through this playlist; it outlives the player.
@@ -42,8 +49,12 @@ public:
 
     // Frees the movie control and puts a fresh one in its place, in front of
     // the loading panel. Throws when the control cannot be made; the panel
-    // then shows through.
-    MovieControl *replaceMovieControl(MovieSource source = MovieSource::Elsewhere);
+    // then shows through. title, as the catalogue gives it, keys where the
+    // movie is left; a movie without one is not resumed.
+    MovieControl *replaceMovieControl(MovieSource source = MovieSource::Elsewhere, const QString &title = QString());
+
+    // The program ends: keeps where the movie was left and the seconds it was watched.
+    void programEnds();
 
     bool windowed() const;
 
@@ -54,6 +65,8 @@ Q_SIGNALS:
 protected:
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -84,13 +97,24 @@ private:
     void continuousPlayClick();
     void seekSliderMove(int frame);
     void movieReachedEnd();
+    void movieTimelineKnown(MovieControl::Timeline timeline, int totalFrames, double frameRate);
+    void resumeFromStartClick();
 
     void connectMovie();
     void setPlayImage(int index);
     void setMuted(bool muted);
     int volume() const;
+    void loadSettings();
+    void keepPlace();
+    // What the movie was last told: to play, or to halt.
+    void setMoviePlaying(bool playing);
+    void watchVisibility();
+    void showContinuousPlay();
+    template<typename F>
+    void rememberLater(F f);
 
     MovieControlFactory &m_movies;
+    LocalStore &m_store;
     Playlist *m_playlist = nullptr;
     ImageList m_images;
     MovieControl *m_movie = nullptr;
@@ -101,6 +125,12 @@ private:
     // Continuous play could not go on from the current movie.
     bool m_advanceFailed = false;
     QSet<QUrl> m_linksOpened;
+    // The playing movie's title and where it is on its timeline.
+    QString m_title;
+    ResumePlace m_place;
+    WatchTime m_watch;
+    QTimer *m_watchFlush = nullptr;
+    bool m_moviePlaying = false;
 
     QWidget *m_movieArea = nullptr;
     QGridLayout *m_movieLayout = nullptr;
@@ -113,8 +143,9 @@ private:
     QAbstractButton *volumeMute = nullptr;
     QSlider *volumeSlider = nullptr;
     PositionBar *positionBar = nullptr;
+    ResumeBar *resumeBar = nullptr;
     // Checked while the end of a movie goes on to the next playlist entry;
-    // on at every start, kept for every movie.
+    // kept for every movie and across starts, on at the first.
     QAbstractButton *continuousPlay = nullptr;
 
     // Program-wide player state: framed or full screen, and the bounds to go back to.
@@ -124,4 +155,6 @@ private:
     int m_playImage = 6;
     // The slider keeps the level; mute silences every movie until undone.
     bool m_muted = false;
+    // The kept volume, mute and continuous play are read when the player is first needed.
+    bool m_settingsLoaded = false;
 };

@@ -177,7 +177,12 @@
     const hiddenMenu = document.createElement("style");
     hiddenMenu.textContent = "#context-menu-overlay { visibility: hidden; }";
     const nextTask = () => new Promise(resolve => setTimeout(resolve, 0));
-    const nextFrame = () => new Promise(resolve => requestAnimationFrame(resolve));
+    // A hidden page gets no animation frames, and a player closed while its movie starts hides
+    // it: a timer stands in, so that the commands waiting for the movie still run.
+    const nextFrame = () => new Promise(resolve => {
+        requestAnimationFrame(resolve);
+        setTimeout(() => resolve(performance.now()), 100);
+    });
 
     // Opens a fresh menu and reads the timeline's state from it; with `act`,
     // clicks the item it picks. The menu's items act during the click, so the

@@ -1,5 +1,7 @@
+#include "support/filesizelimit.h"
 #include "support/readonly.h"
 
+#include "core/error.h"
 #include "core/localstore.h"
 
 #include <QDir>
@@ -7,15 +9,30 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <optional>
+#include <thread>
 
 using namespace Qt::StringLiterals;
+
+// One call on a store, for the tables of cases.
+using Call = std::function<void(LocalStore &)>;
+Q_DECLARE_METATYPE(Call)
+
+char *toString(LocalStore::Health health)
+{
+    const char *names[] = {"Sound", "Damaged", "Unknown"};
+    return qstrdup(names[int(health)]);
+}
 
 namespace {
 
@@ -98,10 +115,40 @@ void writeFullStore(const QString &path)
         store.keepPosition(u"一首很长很长的儿歌的名字%1"_s.arg(i), i);
 }
 
+// Overwrites a page in the middle of a store of several pages, leaving its first pages whole.
+void wipePage(const QString &path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY2(file.size() > 16 * 4096, qPrintable(QString::number(file.size())));
+    QVERIFY(file.seek(file.size() / 2 / 4096 * 4096));
+    file.write(QByteArray(4096, '\xff'));
+}
+
+// Leaves a commit in the store's log only, with the log's index, as a run killed before its
+// checkpoint does.
+void leaveLog(const QString &path)
+{
+    const QStringList suffixes = {u""_s, u"-wal"_s, u"-shm"_s};
+    {
+        RawDb db(path);
+        db.value(u"PRAGMA wal_autocheckpoint = 0"_s);
+        QCOMPARE(db.value(u"INSERT INTO settings VALUES ('muted', 1)"_s), QString());
+        for (const QString &suffix : suffixes)
+            QVERIFY(QFile::copy(path + suffix, path + u".killed"_s + suffix));
+    }
+    for (const QString &suffix : suffixes) {
+        QFile::remove(path + suffix);
+        QVERIFY(QFile::rename(path + u".killed"_s + suffix, path + suffix));
+    }
+}
+
 // The store a test starts from, by name: "none", "empty" (a file of no bytes), "version 1" and
 // "version 2" (a first-version store, marked as the next version), "store" (one LocalStore wrote),
-// "garbage" and "garbage with a log" (bytes of no database), "truncated" and "wiped" (a real
-// store cut in half or with a page overwritten).
+// "full store" (one of many pages), "garbage" and "garbage with a log" (bytes of no database),
+// "truncated" and "wiped" (a full store cut in half or with a page overwritten), the last with
+// " with a log" (a full store, wiped or not, with a log and its index as a killed run leaves
+// them), "folder" (a folder in the store's place).
 void makeFixture(const QString &path, const QString &fixture)
 {
     QByteArray garbage;
@@ -127,18 +174,59 @@ void makeFixture(const QString &path, const QString &fixture)
         QVERIFY(log.open(QIODevice::WriteOnly));
         log.write(garbage.left(100));
     }
-    if (fixture == "truncated"_L1 || fixture == "wiped"_L1) {
+    if (fixture.startsWith("full store"_L1) || fixture == "truncated"_L1 || fixture.startsWith("wiped"_L1))
         writeFullStore(path);
+    if (fixture == "full store with a log"_L1 || fixture == "wiped with a log"_L1)
+        leaveLog(path);
+    if (fixture == "truncated"_L1) {
         QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY2(file.size() > 16 * 4096, qPrintable(QString::number(file.size())));
-        if (fixture == "truncated"_L1) {
-            QVERIFY(file.resize(file.size() / 2));
-        } else {
-            QVERIFY(file.seek(file.size() / 2 / 4096 * 4096));
-            file.write(QByteArray(4096, '\xff'));
-        }
+        QVERIFY(file.resize(file.size() / 2));
     }
+    if (fixture.startsWith("wiped"_L1))
+        wipePage(path);
+    if (fixture == "folder"_L1)
+        QVERIFY(QDir().mkdir(path));
+}
+
+// Every file in folder with its bytes, but SQLite's shared index, which any reader writes to.
+QMap<QString, QByteArray> files(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString &name : entries(folder))
+        files.insert(name, name.endsWith(u"-shm"_s) ? QByteArray() : readAll(QDir(folder).filePath(name)));
+    return files;
+}
+
+const QString FailTitle = u"两只老虎"_s;
+const QDate FailDay(2026, 12, 13);
+
+// The values the failure tests look at, in one line.
+QString state(LocalStore &store)
+{
+    const std::optional<int> frame = store.position(FailTitle);
+    return u"volume %1, frame %2, %3 s"_s.arg(store.setting(u"volume"_s, u"none"_s).toString(),
+                                              frame ? QString::number(*frame) : u"none"_s)
+        .arg(store.watchedSeconds(FailTitle, FailDay));
+}
+
+// A store on disk holding volume 35, frame 300 and 30 seconds.
+void writeFailFixture(const QString &path)
+{
+    LocalStore store(path);
+    store.setSetting(u"volume"_s, 35);
+    store.keepPosition(FailTitle, 300);
+    store.addWatchedSeconds(FailTitle, FailDay, 30);
+}
+
+// The message of the Error call throws; empty when it throws none.
+QString errorOf(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const Error &error) {
+        return error.message();
+    }
+    return {};
 }
 
 } // namespace
@@ -152,12 +240,22 @@ private Q_SLOTS:
     void migrate();
     void keepsValues();
     void positionsBounded();
+    void opensLate_data();
+    void opensLate();
     void damaged_data();
     void damaged();
+    void failingWrite_data();
+    void failingWrite();
+    void failingRead();
     void readOnlyFolder_data();
     void readOnlyFolder();
     void killedWriter();
     void openCost();
+    void check_data();
+    void check();
+    void openChecked_data();
+    void openChecked();
+    void checkWhileOpen();
 };
 
 void tst_LocalStore::migrate_data()
@@ -258,6 +356,47 @@ void tst_LocalStore::positionsBounded()
     QCOMPARE(RawDb(path).value(u"SELECT count(*) FROM positions"_s).toInt(), LocalStore::MaxPositions);
 }
 
+void tst_LocalStore::opensLate_data()
+{
+    QTest::addColumn<Call>("call");
+
+    const QDate day(2026, 12, 13);
+    QTest::newRow("open") << Call([](LocalStore &store) { store.open(); });
+    QTest::newRow("takeNotice") << Call([](LocalStore &store) { store.takeNotice(); });
+    QTest::newRow("isOnDisk") << Call([](LocalStore &store) { store.isOnDisk(); });
+    QTest::newRow("setting") << Call([](LocalStore &store) { store.setting(u"volume"_s); });
+    QTest::newRow("setSetting") << Call([](LocalStore &store) { store.setSetting(u"volume"_s, 10); });
+    QTest::newRow("position") << Call([](LocalStore &store) { store.position(u"拔萝卜"_s); });
+    QTest::newRow("keepPosition") << Call([](LocalStore &store) { store.keepPosition(u"拔萝卜"_s, 9); });
+    QTest::newRow("forgetPosition") << Call([](LocalStore &store) { store.forgetPosition(u"拔萝卜"_s); });
+    QTest::newRow("watchedSeconds") << Call([day](LocalStore &store) { store.watchedSeconds(u"拔萝卜"_s, day); });
+    QTest::newRow("addWatchedSeconds") << Call([day](LocalStore &store) { store.addWatchedSeconds(u"拔萝卜"_s, day, 3); });
+}
+
+// Making a store touches no file; open() or any first call opens it, and from there it works as
+// a store opened at once.
+void tst_LocalStore::opensLate()
+{
+    QFETCH(Call, call);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = LocalStore::pathIn(dir.path());
+    {
+        LocalStore store(path);
+        QCOMPARE(entries(dir.path()), QStringList());
+        call(store);
+        QVERIFY(QFileInfo::exists(path));
+        QVERIFY(store.isOnDisk());
+        QCOMPARE(store.takeNotice(), QString());
+        store.open();
+        store.keepPosition(u"两只老虎"_s, 300);
+    }
+    LocalStore store(path);
+    QCOMPARE(store.position(u"两只老虎"_s), std::optional<int>(300));
+    QCOMPARE(RawDb(path).value(u"PRAGMA user_version"_s), u"1"_s);
+}
+
 void tst_LocalStore::damaged_data()
 {
     QTest::addColumn<QString>("fixture");
@@ -279,9 +418,11 @@ void tst_LocalStore::damaged()
     const QString path = LocalStore::pathIn(dir.path());
     makeFixture(path, fixture);
     const QByteArray before = readAll(path);
+    const QStringList files = entries(dir.path());
 
     {
         LocalStore store(path);
+        QCOMPARE(entries(dir.path()), files);
         const QString notice = store.takeNotice();
         QVERIFY2(!notice.isEmpty(), "no notice");
         QCOMPARE(store.takeNotice(), QString());
@@ -300,6 +441,86 @@ void tst_LocalStore::damaged()
     LocalStore store(path);
     QCOMPARE(store.takeNotice(), QString());
     QCOMPARE(store.setting(u"volume"_s).toInt(), 20);
+}
+
+void tst_LocalStore::failingWrite_data()
+{
+    QTest::addColumn<Call>("change");
+    QTest::addColumn<QString>("afterwards");
+
+    QTest::newRow("setting") << Call([](LocalStore &store) { store.setSetting(u"volume"_s, 70); })
+                             << u"volume 70, frame none, 0 s"_s;
+    QTest::newRow("position kept") << Call([](LocalStore &store) { store.keepPosition(FailTitle, 420); })
+                                   << u"volume none, frame 420, 0 s"_s;
+    QTest::newRow("position forgotten") << Call([](LocalStore &store) { store.forgetPosition(FailTitle); })
+                                        << u"volume none, frame none, 0 s"_s;
+    QTest::newRow("watched seconds") << Call([](LocalStore &store) { store.addWatchedSeconds(FailTitle, FailDay, 12); })
+                                     << u"volume none, frame none, 12 s"_s;
+}
+
+// A write that fails on a full disk is told once and holds for the rest of the run in memory,
+// where later writes go quietly; the file keeps what it had before.
+void tst_LocalStore::failingWrite()
+{
+    QFETCH(Call, change);
+    QFETCH(QString, afterwards);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = LocalStore::pathIn(dir.path());
+    writeFailFixture(path);
+    const QString saved = u"volume 35, frame 300, 30 s"_s;
+
+    {
+        LocalStore store(path);
+        QCOMPARE(state(store), saved);
+        // The log takes every commit: no byte more may be written to it.
+        FileSizeLimit full(QFileInfo(path + u"-wal"_s).size());
+
+        const QString error = errorOf([&] { change(store); });
+        QCOMPARE(state(store), afterwards);
+        QVERIFY(!store.isOnDisk());
+        QVERIFY2(error.contains(QDir::toNativeSeparators(path)) && error.contains(u"关闭后不会记住"_s), qPrintable(error));
+        QCOMPARE(errorOf([&] { change(store); }), QString());
+        QCOMPARE(errorOf([&] { store.setSetting(u"muted"_s, true); }), QString());
+        QCOMPARE(store.setting(u"muted"_s).toBool(), true);
+        QCOMPARE(store.takeNotice(), QString());
+    }
+    LocalStore store(path);
+    QCOMPARE(store.takeNotice(), QString());
+    QVERIFY(store.isOnDisk());
+    QCOMPARE(state(store), saved);
+    QCOMPARE(store.setting(u"muted"_s), QVariant());
+}
+
+// A read that fails, here on a page gone bad under the running store, is told once; the run
+// goes on with a store in memory.
+void tst_LocalStore::failingRead()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = LocalStore::pathIn(dir.path());
+    writeFailFixture(path);
+
+    LocalStore store(path);
+    QCOMPARE(store.setting(u"volume"_s).toInt(), 35);
+    {
+        // Another connection's commit makes the store read its pages again, the bad ones included.
+        RawDb other(path);
+        QCOMPARE(other.value(u"INSERT INTO settings VALUES ('other', 1)"_s), QString());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(4096));
+        file.write(QByteArray(file.size() - 4096, '\xff'));
+    }
+
+    const QString error = errorOf([&] { store.position(FailTitle); });
+    QVERIFY(!store.isOnDisk());
+    QVERIFY2(error.contains(QDir::toNativeSeparators(path)) && error.contains(u"关闭后不会记住"_s), qPrintable(error));
+    QCOMPARE(state(store), u"volume none, frame none, 0 s"_s);
+    QCOMPARE(errorOf([&] { store.keepPosition(FailTitle, 420); }), QString());
+    QCOMPARE(store.position(FailTitle), std::optional<int>(420));
+    QCOMPARE(store.takeNotice(), QString());
 }
 
 void tst_LocalStore::readOnlyFolder_data()
@@ -418,12 +639,146 @@ void tst_LocalStore::openCost()
         QElapsedTimer timer;
         timer.start();
         LocalStore store(path);
+        store.open();
         times.append(timer.nsecsElapsed());
         QCOMPARE(store.position(u"一首很长很长的儿歌的名字0"_s), std::optional<int>(0));
     }
     std::sort(times.begin(), times.end());
     qInfo("open with %d positions: median %.3f ms, fastest %.3f ms, slowest %.3f ms (%lld KiB)", LocalStore::MaxPositions,
           times[times.size() / 2] / 1e6, times.first() / 1e6, times.last() / 1e6, qlonglong(QFileInfo(path).size() / 1024));
+}
+
+void tst_LocalStore::check_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<LocalStore::Health>("health");
+    // The store's folder inside the temporary one; the check reaches the file by a URI.
+    QTest::addColumn<QString>("folder");
+
+    QTest::newRow("no file") << u"none"_s << LocalStore::Health::Sound << QString();
+    QTest::newRow("empty file") << u"empty"_s << LocalStore::Health::Sound << QString();
+    QTest::newRow("store") << u"full store"_s << LocalStore::Health::Sound << QString();
+    QTest::newRow("store in a folder of a family's naming") << u"full store"_s << LocalStore::Health::Sound
+                                                            << u"儿歌 50% #1?&mode=rw"_s;
+    QTest::newRow("store with a killed run's log") << u"full store with a log"_s << LocalStore::Health::Sound << QString();
+    QTest::newRow("garbage") << u"garbage"_s << LocalStore::Health::Damaged << QString();
+    QTest::newRow("truncated database") << u"truncated"_s << LocalStore::Health::Damaged << QString();
+    QTest::newRow("database with a page wiped") << u"wiped"_s << LocalStore::Health::Damaged << QString();
+    QTest::newRow("page wiped, with a killed run's log") << u"wiped with a log"_s << LocalStore::Health::Damaged << QString();
+    // A log without its index is left to open(), which may recover it.
+    QTest::newRow("garbage with a log") << u"garbage with a log"_s << LocalStore::Health::Unknown << QString();
+    QTest::newRow("folder in its place") << u"folder"_s << LocalStore::Health::Unknown << QString();
+}
+
+// check() on a thread of its own finds what open() would, and changes no file: it creates no log
+// or index and writes to none but SQLite's shared index.
+void tst_LocalStore::check()
+{
+    QFETCH(QString, fixture);
+    QFETCH(LocalStore::Health, health);
+    QFETCH(QString, folder);
+
+    QTemporaryDir temporary;
+    QVERIFY(temporary.isValid());
+    const QDir dir(temporary.filePath(folder));
+    QVERIFY(dir.mkpath(u"."_s));
+    const QString path = LocalStore::pathIn(dir.path());
+    makeFixture(path, fixture);
+    const QMap<QString, QByteArray> before = files(dir.path());
+
+    // Qt warns of a connection used or removed on the wrong thread.
+    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    LocalStore::Checkup checkup;
+    std::thread worker([&] { checkup = LocalStore::check(path); });
+    worker.join();
+    QCOMPARE(checkup.health, health);
+    QCOMPARE(checkup.reason.isEmpty(), health == LocalStore::Health::Sound);
+    QCOMPARE(files(dir.path()), before);
+}
+
+void tst_LocalStore::openChecked_data()
+{
+    QTest::addColumn<QString>("fixture");
+    // open() is given what check() found, else an unknown finding.
+    QTest::addColumn<bool>("checked");
+    // A page of the store goes bad between the check and open().
+    QTest::addColumn<bool>("wipedAfterCheck");
+    // The files moved aside, by their suffix after the store's name; none when the store stays.
+    QTest::addColumn<QStringList>("aside");
+
+    QTest::newRow("sound") << u"full store"_s << true << false << QStringList();
+    QTest::newRow("damaged") << u"wiped"_s << true << false << QStringList{u""_s};
+    QTest::newRow("damaged, with a log") << u"wiped with a log"_s << true << false
+                                         << QStringList{u""_s, u"-wal"_s, u"-shm"_s};
+    QTest::newRow("damaged after a sound check") << u"full store"_s << true << true << QStringList();
+    QTest::newRow("damaged, unknown") << u"wiped"_s << false << false << QStringList{u""_s};
+}
+
+// open(checkup) trusts check(): a sound store opens without a quick check of its own, so a page
+// gone bad after the check stays unnoticed; a damaged one is moved aside at once, with its log,
+// and told as open() tells it; an unknown finding leaves the quick check to open().
+void tst_LocalStore::openChecked()
+{
+    QFETCH(QString, fixture);
+    QFETCH(bool, checked);
+    QFETCH(bool, wipedAfterCheck);
+    QFETCH(QStringList, aside);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = LocalStore::pathIn(dir.path());
+    makeFixture(path, fixture);
+    const LocalStore::Checkup checkup = checked ? LocalStore::check(path) : LocalStore::Checkup();
+    if (wipedAfterCheck)
+        wipePage(path);
+    const QMap<QString, QByteArray> before = files(dir.path());
+
+    LocalStore store(path);
+    store.open(checkup);
+    const QString notice = store.takeNotice();
+    QVERIFY(store.isOnDisk());
+    const QStringList moved = entries(dir.path()).filter(u".damaged-"_s);
+    if (aside.isEmpty()) {
+        QCOMPARE(notice, QString());
+        QCOMPARE(moved, QStringList());
+        QCOMPARE(readAll(path), before.value(QFileInfo(path).fileName()));
+        return;
+    }
+    QCOMPARE(moved.size(), aside.size());
+    const QString name = moved.first();
+    QVERIFY2(notice.contains(name), qPrintable(notice));
+    for (const QString &suffix : aside) {
+        const QString file = dir.filePath(name + suffix);
+        QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+        if (suffix != "-shm"_L1)
+            QCOMPARE(readAll(file), before.value(QFileInfo(path).fileName() + suffix));
+    }
+    store.setSetting(u"volume"_s, 20);
+    QCOMPARE(store.setting(u"volume"_s).toInt(), 20);
+}
+
+// A player that needs the store before the check is done opens it with its own check and writes
+// to it; the check beside it disturbs none of that, and its finding, whatever it is, changes
+// nothing afterwards.
+void tst_LocalStore::checkWhileOpen()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = LocalStore::pathIn(dir.path());
+    writeFullStore(path);
+
+    LocalStore store(path);
+    LocalStore::Checkup checkup;
+    std::thread worker([&] { checkup = LocalStore::check(path); });
+    for (int i = 0; i < 200; ++i)
+        store.keepPosition(FailTitle, i);
+    worker.join();
+    store.open(checkup);
+    store.open(LocalStore::Checkup{LocalStore::Health::Damaged, u"stale"_s});
+    QCOMPARE(store.takeNotice(), QString());
+    QVERIFY(store.isOnDisk());
+    QCOMPARE(entries(dir.path()).filter(u".damaged-"_s), QStringList());
+    QCOMPARE(store.position(FailTitle), std::optional<int>(199));
 }
 
 QTEST_GUILESS_MAIN(tst_LocalStore)

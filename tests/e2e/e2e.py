@@ -14,22 +14,26 @@ import os
 import subprocess
 import sys
 import time
+from collections import namedtuple
 
 from stack import SCREEN, PortTaken, Stack, count_pixels, stack_arguments, wait_until
 
 MAIN_CAPTION = "Zirrabee儿歌大全"
 CATEGORY = "中文儿歌"
-# The category's first title, its number and the movie's background colour.
-TITLE, TITLE_ID = "两只老虎", 1001
-MOVIE_BACKGROUND = (226, 246, 255)
+# A title of the category: its name, its number, its row in the tree once the category is open
+# and its movie's background colour.
+Title = namedtuple("Title", "name id row background")
+# The category's first title.
+TITLE = Title("两只老虎", 1001, 2, (226, 246, 255))
 
 # Where things are in the main window, from its fixed layout: the tree's rows
 # start 82 pixels down, 16 apart, in the 228-wide panel on the right; the
-# browser starts 2 in and 28 down; the play picture of a detail page sits
-# 240 to 570 pixels into the page.
+# browser starts 2 in and 28 down; the play button of a detail page is
+# centred 360 and 400 pixels into the window.
 TREE_ROW_Y, TREE_ROW_HEIGHT, TREE_X_FROM_RIGHT = 82, 16, 170
 BROWSER_TOP = 28
 PLAY_LINK = (360, 400)
+PLAY_TRIANGLE = (255, 122, 61)
 
 
 def near(color, target, tolerance=12):
@@ -65,11 +69,16 @@ class Run:
         self.shot(self.main, "1-home.png")
         print(f"e2e: main window shown, home page loaded {stamp - started:.1f} s after start")
 
+    def statements_since(self, count):
+        """The catalogue's statements after the first `count`: a client started again sees its own."""
+        return self.stack.statements()[count:]
+
     def open_category(self):
+        earlier = len(self.stack.statements())
         self.stack.click(*self.tree_row(0))           # the group "听儿歌"
         self.stack.key("Right")                       # opens it: its categories follow as rows 1 to 4
         self.stack.click(*self.tree_row(1))           # the category
-        wait_until(lambda: any(f"classname='{CATEGORY}'" in s for s in self.stack.statements()), 20,
+        wait_until(lambda: any(f"classname='{CATEGORY}'" in s for s in self.statements_since(earlier)), 20,
                    f"the catalogue to be asked for {CATEGORY}")
         self.stack.key("Right")                       # shows the titles just added
         left = self.stack.geometry(self.main)[2] - 228
@@ -80,42 +89,52 @@ class Run:
             top, bottom = TREE_ROW_Y + 12 * TREE_ROW_HEIGHT, TREE_ROW_Y + 21 * TREE_ROW_HEIGHT
             return count_pixels(picture, (left, top, left + 228, bottom), lambda r, g, b: g > 120 and b > 120 and r < 120) > 100
         wait_until(titles_shown, 10, "the category's titles in the tree")
-        statements = self.stack.statements()
+        statements = self.statements_since(earlier)
         assert statements[:2] == [
             f"SELECT `classid`  FROM`morrowick_enewsclass` where classname='{CATEGORY}'",
             "SELECT `title` FROM`morrowick_ecms_game` WHERE classid= 11"], statements
         self.shot(self.main, "2-category.png")
 
-    def open_detail_page(self):
+    def open_detail_page(self, title=TITLE):
         started = time.monotonic()
-        self.stack.click(*self.tree_row(2), repeat=2)  # the category's first title
-        self.stack.wait_for_request(rf"/tingerge/zhongwenerge/{TITLE_ID}\.html", 20, after=started)
-        assert any(f"WHERE title='{TITLE}'" in s for s in self.stack.statements())
+        earlier = len(self.stack.statements())
+        self.stack.click(*self.tree_row(title.row), repeat=2)
+        self.stack.wait_for_request(rf"/tingerge/zhongwenerge/{title.id}\.html", 20, after=started)
+        assert any(f"WHERE title='{title.name}'" in s for s in self.statements_since(earlier))
 
-        def play_picture_shown():
-            # The warm gradient of the page's play picture, left of the play button.
-            box = (PLAY_LINK[0] - 220, PLAY_LINK[1] - 80, PLAY_LINK[0] - 120, PLAY_LINK[1] - 30)
-            return count_pixels(self.stack.pixels(self.main), box, lambda r, g, b: r > 240 and b < 180) > 3000
-        wait_until(play_picture_shown, 10, "the detail page's play picture under the pointer's target")
+        def play_button_shown():
+            # The page's round white play button with its orange triangle; each title's picture
+            # around it has colours of its own, and the home page has no such triangle there.
+            picture = self.stack.pixels(self.main)
+            x, y = PLAY_LINK
+            triangle = count_pixels(picture, (x - 25, y - 25, x + 25, y + 25), lambda *c: near(c, PLAY_TRIANGLE))
+            disc = count_pixels(picture, (x - 45, y - 45, x + 45, y + 45), lambda *c: min(c) >= 250)
+            return triangle > 300 and disc > 2000
+        wait_until(play_button_shown, 10, "the detail page's play button under the pointer's target")
         self.shot(self.main, "3-detail.png")
 
-    def play(self):
+    def open_player(self, title=TITLE):
+        """Clicks the page's play link; the player window shows and asks for the movie."""
         started = time.monotonic()
         x, y, _, _ = self.stack.geometry(self.main)
         self.stack.click(x + PLAY_LINK[0], y + PLAY_LINK[1])
-        player = wait_until(lambda: [w for w in self.stack.visible_windows(TITLE) if w != self.main], 30,
+        player = wait_until(lambda: [w for w in self.stack.visible_windows(title.name) if w != self.main], 30,
                             "the player window")[0]
-        assert self.stack.window_name(player) == TITLE
-        self.stack.wait_for_request(rf"/d/file/tingerge/zhongwenerge/{TITLE_ID}\.swf", 30, after=started)
+        assert self.stack.window_name(player) == title.name
+        self.stack.wait_for_request(rf"/d/file/tingerge/zhongwenerge/{title.id}\.swf", 30, after=started)
         assert not any(path.endswith("_play.html") for *_, path in self.stack.requests()), \
             "the play page was loaded instead of being played"
+        return player
+
+    def play(self, title=TITLE):
+        player = self.open_player(title)
 
         # The movie is drawn, and its frames move on.
         pictures = []
 
         def moving():
             width, height, data = picture = self.stack.pixels(player)
-            if count_pixels(picture, (0, 0, width, height - 60), lambda *c: near(c, MOVIE_BACKGROUND)) < 1000:
+            if count_pixels(picture, (0, 0, width, height - 60), lambda *c: near(c, title.background)) < 1000:
                 return False
             pictures.append(data)
             return len(set(pictures)) >= 3
@@ -178,20 +197,33 @@ class Run:
         def movie_fills_screen():
             # Without its bottom bar, the movie reaches the screen's bottom right corner.
             corner = (SCREEN[0] - 200, SCREEN[1] - 100, *SCREEN)
-            return count_pixels(self.stack.pixels("root"), corner, lambda *c: near(c, MOVIE_BACKGROUND)) > 2000
+            return count_pixels(self.stack.pixels("root"), corner, lambda *c: near(c, TITLE.background)) > 2000
         wait_until(movie_fills_screen, 10, "the movie to fill the screen")
         self.stack.screenshot("root", os.path.join(self.artifacts, "5-fullscreen.png"))
         self.stack.key("Escape")
         wait_until(lambda: self.stack.geometry(player) == windowed, 10, "the window's old place after Esc")
 
-    def close(self):
+    def quit(self):
+        """Closes the main window as a family does, and waits for the client to end well."""
         self.stack.close_window(self.main)
         self.client.wait(30)
         assert self.client.returncode == 0, f"the client exited with {self.client.returncode}"
+
+    def close(self):
+        self.quit()
         history = os.path.join(os.path.dirname(self.exe), "listview.dat")
         with open(history, "rb") as f:
             lines = f.read().decode("gbk").split("\r\n")
-        assert lines == [TITLE, ""], f"the history holds {lines}"
+        assert lines == [TITLE.name, ""], f"the history holds {lines}"
+
+
+def fresh_data_folder(exe):
+    """Deletes the history and the local store a copy in the build folder keeps beside the program."""
+    folder = os.path.dirname(os.path.abspath(exe))
+    for name in ("listview.dat", "zirrabee.sqlite", "zirrabee.sqlite-wal", "zirrabee.sqlite-shm"):
+        path = os.path.join(folder, name)
+        if os.path.exists(path):
+            os.remove(path)
 
 
 def cannot_run(reason):
@@ -203,8 +235,10 @@ def cannot_run(reason):
     return 77
 
 
-def main():
-    parser = stack_arguments(__doc__.splitlines()[0])
+def drive(description, run_class, steps):
+    """Runs steps(run, log) as a test against the demo stack and the client given by --exe, starting
+    and ending with no history and no store beside it. Returns the exit status."""
+    parser = stack_arguments(description)
     parser.add_argument("--exe", required=True)
     parser.add_argument("--catalogue-host", required=True)
     args = parser.parse_args()
@@ -212,22 +246,15 @@ def main():
         return cannot_run(f"the client was built for the catalogue on {args.catalogue_host}")
     artifacts = os.path.join(args.work, "artifacts")
     os.makedirs(artifacts, exist_ok=True)
-    history = os.path.join(os.path.dirname(args.exe), "listview.dat")
-    if os.path.exists(history):
-        os.remove(history)
+    exe = os.path.abspath(args.exe)
+    fresh_data_folder(exe)
     client_log = os.path.join(args.work, "client.log")
     try:
         with Stack(args.work, args.site_root, args.catalogue_port, args.password, args.ruffle) as stack, \
                 open(client_log, "w") as log:
-            run = Run(stack, os.path.abspath(args.exe), artifacts)
+            run = run_class(stack, exe, artifacts)
             try:
-                run.start_client(log)
-                run.open_category()
-                run.open_detail_page()
-                player = run.play()
-                run.keys(player)
-                run.full_screen(player)
-                run.close()
+                steps(run, log)
             except (AssertionError, subprocess.TimeoutExpired):
                 if run.main:
                     stack.screenshot("root", os.path.join(artifacts, "failure.png"))
@@ -240,8 +267,23 @@ def main():
         with open(client_log, encoding="utf-8", errors="replace") as f:
             print("e2e: client output:\n" + f.read())
         raise
-    print(f"e2e: played {TITLE} from the tree, toggled full screen, saved the history; screenshots in {artifacts}")
+    finally:
+        fresh_data_folder(exe)
     return 0
+
+
+def main():
+    def steps(run, log):
+        run.start_client(log)
+        run.open_category()
+        run.open_detail_page()
+        player = run.play()
+        run.keys(player)
+        run.full_screen(player)
+        run.close()
+        print(f"e2e: played {TITLE.name} from the tree, toggled full screen, saved the history; "
+              f"screenshots in {run.artifacts}")
+    return drive(__doc__.splitlines()[0], Run, steps)
 
 
 if __name__ == "__main__":

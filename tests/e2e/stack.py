@@ -193,16 +193,32 @@ class Stack:
         if (int(where["X"]), int(where["Y"])) != (x, y):
             self.xdotool("mousemove", "--sync", str(x), str(y))
 
+    def drag(self, start, end, steps=8):
+        """Presses the left button at start, moves to end in steps, and lets go there."""
+        self.move(*start)
+        self.xdotool("mousedown", "1")
+        for step in range(1, steps + 1):
+            self.move(start[0] + (end[0] - start[0]) * step // steps, start[1] + (end[1] - start[1]) * step // steps)
+        self.xdotool("mouseup", "1")
+
     def key(self, name):
         self.xdotool("key", name)
 
-    def screenshot(self, window, path):
-        subprocess.run(["import", "-window", window, path], env=self.environment(), check=True,
+    def _import(self, window, on_screen, out):
+        """`import` of the window alone, or of the screen where it lies, with any window above it."""
+        if not on_screen:
+            return ["import", "-window", window, out]
+        x, y, width, height = self.geometry(window)
+        return ["import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}", "+repage", out]
+
+    def screenshot(self, window, path, on_screen=False):
+        subprocess.run(self._import(window, on_screen, path), env=self.environment(), check=True,
                        stderr=subprocess.DEVNULL)
 
-    def pixels(self, window):
+    def pixels(self, window, on_screen=False):
         """The window's picture as (width, height, RGB bytes)."""
-        data = subprocess.run(["import", "-window", window, "-depth", "8", "ppm:-"], env=self.environment(),
+        command = self._import(window, on_screen, "ppm:-")
+        data = subprocess.run(command[:-1] + ["-depth", "8", command[-1]], env=self.environment(),
                               check=True, capture_output=True).stdout
         fields = data.split(maxsplit=4)
         return int(fields[1]), int(fields[2]), fields[4]

@@ -2,8 +2,10 @@
 
 #include "app/errorhandler.h"
 #include "catalogue/cataloguelookup.h"
+#include "core/localstore.h"
 #include "doubles/fakebrowser.h"
 #include "doubles/fakemovie.h"
+#include "doubles/fakewatchclock.h"
 #include "doubles/faketitlelookup.h"
 #include "forms/main/tmainform.h"
 #include "forms/player/tshowform.h"
@@ -40,6 +42,11 @@ struct FormFixture
     }
 
     QTemporaryDir folder;
+    // The player's settings and places, beside the history as the program keeps them: a fixture
+    // made on the folder of an earlier one starts as a restarted program would.
+    std::unique_ptr<LocalStore> store;
+    // Watching time moves only when a test moves it.
+    FakeWatchClock clock;
     FakeMovieFactory movies;
     QPointer<FakeBrowser> browser1;
     QPointer<FakeBrowser> browser3;
@@ -60,9 +67,11 @@ private:
             errorTitles.append(title);
             errors.append(text);
         });
+        const QString dataFolder = historyFolder.isEmpty() ? folder.path() : historyFolder;
         mainform = std::make_unique<Tmainform>(std::move(titles), siteRoot(), browser1.data(), browser3.data(),
-                                               historyFolder.isEmpty() ? folder.path() : historyFolder);
-        showform = new Tshowform(movies, mainform.get());
+                                               dataFolder);
+        store = std::make_unique<LocalStore>(LocalStore::pathIn(dataFolder));
+        showform = new Tshowform(movies, *store, clock, mainform.get());
         mainform->attachPlayer(showform);
     }
 };

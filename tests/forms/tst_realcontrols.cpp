@@ -3,6 +3,8 @@
 // pop-ups and the site's fixed pages end to end inside one process.
 #include "app/errorhandler.h"
 #include "catalogue/cataloguelookup.h"
+#include "core/localstore.h"
+#include "core/watchclock.h"
 #include "forms/main/tmainform.h"
 #include "forms/player/tshowform.h"
 #include "platform/platformsetup.h"
@@ -17,6 +19,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 #include <QUrl>
@@ -50,6 +53,10 @@ private:
 
     TestSite m_site{QString::fromUtf8(ZIRRABEE_RUFFLE_DIR)};
     RuffleMovieFactory m_movies{QUrl(m_site.url(QString())), QString::fromUtf8(ZIRRABEE_RUFFLE_DIR)};
+    // Each test starts from a store of its own: nothing kept from the last one.
+    std::unique_ptr<QTemporaryDir> m_storeFolder;
+    std::unique_ptr<LocalStore> m_store;
+    SystemWatchClock m_clock;
     std::unique_ptr<Tmainform> m_main;
     Tshowform *m_player = nullptr;
     QStringList m_errors;
@@ -84,7 +91,9 @@ void tst_RealControls::init()
     m_main = std::make_unique<Tmainform>(std::make_unique<CatalogueLookup>(TestDatabase::settings()),
                                          m_site.url(QString()), new WebEngineBrowser, new WebEngineBrowser,
                                          QDir::tempPath());
-    m_player = new Tshowform(m_movies, m_main.get());
+    m_storeFolder = std::make_unique<QTemporaryDir>();
+    m_store = std::make_unique<LocalStore>(LocalStore::pathIn(m_storeFolder->path()));
+    m_player = new Tshowform(m_movies, *m_store, m_clock, m_main.get());
     m_main->attachPlayer(m_player);
     m_main->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
@@ -94,6 +103,7 @@ void tst_RealControls::init()
 void tst_RealControls::cleanup()
 {
     m_main.reset();
+    m_store.reset();
     ErrorHandler::setPresenter({});
 }
 
@@ -241,7 +251,7 @@ void tst_RealControls::webViewIsSizedOnce()
     } sizes;
     Tmainform window(std::make_unique<CatalogueLookup>(TestDatabase::settings()), m_site.url(QString()),
                      new WebEngineBrowser, new WebEngineBrowser, QDir::tempPath());
-    window.attachPlayer(new Tshowform(m_movies, &window));
+    window.attachPlayer(new Tshowform(m_movies, *m_store, m_clock, &window));
     QWidget *view = window.findChild<QWidget *>(u"WebBrowser1"_s);
     view->installEventFilter(&sizes);
     window.show();

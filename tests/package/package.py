@@ -9,11 +9,12 @@ installed menu entry and AppStream metadata; creates a user with `useradd -m`
 and runs the installed client as that user with Chromium's sandbox on, in a
 private X server against the demo catalogue and site: the main window shows
 the home page, a movie plays, a second start brings the first window up and
-exits, and closing saves the history into the user's data folder. Then root
-runs it once, which keeps its history beside the program. Removes the package,
-which keeps that history, then purges it and checks that nothing of it is
-left: none of the paths `dpkg -L` listed, no new path under /usr, /etc, /opt
-or /var/lib, no record in dpkg's database. Whatever happens, the package is
+exits, and closing saves the history into the user's data folder, where the
+local store is too. Then root runs it once, whose history and store go to
+root's data folder, never beside the program. Removes and purges the package,
+checks that nothing of it is left: none of the paths `dpkg -L` listed, no new
+path under /usr, /etc, /opt or /var/lib, no record in dpkg's database; and
+that root's files are left alone. Whatever happens, the package is
 purged and the user removed. Exits 77 (skipped) when it cannot run here (not root, a tool missing, a port
 taken, zirrabee installed already), and fails instead when CI=true is set.
 """
@@ -36,6 +37,9 @@ from stack import PortTaken, Stack, stack_arguments, wait_until  # noqa: E402
 PACKAGE = "zirrabee"
 EXE = "/usr/bin/zirrabee"
 PROGRAM_DIR = "/usr/lib/zirrabee"
+# What a run keeps in a user's data folder, and never in the program's.
+KEPT = ["listview.dat", "zirrabee.sqlite"]
+DATA_FOLDER = ".local/share/zirrabee"
 TOOLS = ["cpack", "apt-get", "dpkg", "dpkg-query", "useradd", "userdel", "runuser", "pgrep", "Xvfb", "xdotool",
          "desktop-file-validate", "appstreamcli"]
 # Where a package may leave things, as Debian's install and removal testing looks. apt's and
@@ -215,29 +219,43 @@ class PackageRun(Run):
         os.kill(pids[0], signal.SIGTERM)
         self.client.wait(30)
         assert self.client.returncode == 0, f"the client exited with {self.client.returncode}"
-        history = os.path.join(self.user.home, ".local/share/zirrabee/listview.dat")
-        with open(history, "rb") as f:
+        data = os.path.join(self.user.home, DATA_FOLDER)
+        with open(os.path.join(data, "listview.dat"), "rb") as f:
             lines = f.read().decode("gbk").split("\r\n")
-        assert lines == [TITLE, ""], f"the history holds {lines}"
-        assert not os.path.exists(os.path.join(PROGRAM_DIR, "listview.dat"))
+        assert lines == [TITLE.name, ""], f"the history holds {lines}"
+        assert_kept_in(data)
+
+
+def assert_kept_in(data):
+    """Every file a run keeps is in the data folder, and none beside the program."""
+    for name in KEPT:
+        assert os.path.isfile(os.path.join(data, name)), f"no {name} in {data}"
+        assert not os.path.exists(os.path.join(PROGRAM_DIR, name)), f"{name} was kept beside the program"
 
 
 def run_as_root(stack, work, log):
-    """Root starts and closes the installed client once; root may write the program's folder, so the
-    history is kept there, as beside a copy of the program in a folder of its own."""
+    """Root starts and closes the installed client once. Root could write the program's folder, but an
+    installed copy keeps root's files in root's data folder like everyone's; returns that folder."""
     home = os.path.join(work, "root-home")
     runtime = os.path.join(work, "root-runtime")
     for folder in (home, runtime):
         os.makedirs(folder, mode=0o700, exist_ok=True)
+    data = os.path.join(home, DATA_FOLDER)
+    started = time.monotonic()
     client = stack.spawn(["env", "-i", f"DISPLAY={stack.display}", f"HOME={home}", f"XDG_RUNTIME_DIR={runtime}",
                           "PATH=/usr/bin:/bin", "QT_QPA_PLATFORM=xcb", "LANG=C.UTF-8",
                           "QTWEBENGINE_DISABLE_SANDBOX=1", "QT_LOGGING_RULES=qt.webenginecontext.info=false;js.*=false",
                           EXE], stdout=log, stderr=subprocess.STDOUT)
     wait_until(lambda: stack.visible_windows(MAIN_CAPTION), 60, "root's main window")
+    # The store opens once the home page is in.
+    stack.wait_for_request(r"/count\.gif\?page=%2F&t=\d+", 60, after=started)
+    wait_until(lambda: any(os.path.isfile(os.path.join(folder, "zirrabee.sqlite")) for folder in (data, PROGRAM_DIR)),
+               30, "root's local store")
     client.terminate()
     client.wait(30)
     assert client.returncode == 0, f"root's client exited with {client.returncode}"
-    assert os.path.isfile(os.path.join(PROGRAM_DIR, "listview.dat")), "root's run kept no history beside the program"
+    assert_kept_in(data)
+    return data
 
 
 def time_limit_reached(*_):
@@ -293,20 +311,20 @@ def main():
                     run.play()
                     run.second_start(log)
                     run.close()
-                    run_as_root(stack, args.work, log)
+                    root_data = run_as_root(stack, args.work, log)
                 except (AssertionError, subprocess.TimeoutExpired):
                     if run.main:
                         stack.screenshot("root", os.path.join(artifacts, "failure.png"))
                     print("package: site requests:\n" + "\n".join(" ".join(r) for r in stack.requests()))
                     raise
-                # Removing keeps root's history, as it would keep configuration, until the purge.
                 apt(args.work, "remove", PACKAGE)
                 assert status() == "config-files", f"after apt-get remove, dpkg says {status()}"
-                assert os.path.isfile(os.path.join(PROGRAM_DIR, "listview.dat")), "removing deleted root's history"
                 apt(args.work, "purge", PACKAGE)
                 assert status() == "not-installed", f"after apt-get purge, dpkg says {status()}"
                 left = leftovers(before, packaged)
                 assert not left, "the purged package left:\n  " + "\n  ".join(left)
+                # A purge removes the program's files, never a user's.
+                assert_kept_in(root_data)
     except PortTaken as error:
         return cannot_run(str(error))
     except (AssertionError, subprocess.TimeoutExpired, subprocess.CalledProcessError):
@@ -317,8 +335,9 @@ def main():
     finally:
         shutil.rmtree(deb_dir, ignore_errors=True)
     print(f"package: {os.path.basename(package)} installed with apt, run by a new user with the sandbox on "
-          f"(home page, {TITLE} played, second start handed over, history in the user's data folder) and by "
-          f"root, then removed and purged with nothing left, in {time.monotonic() - started:.0f} s")
+          f"(home page, {TITLE.name} played, second start handed over, history and store in the user's data "
+          f"folder) and by root (both in root's data folder), then removed and purged with nothing left, "
+          f"in {time.monotonic() - started:.0f} s")
     return 0
 
 

@@ -4,6 +4,8 @@
 // engine's own rule, pinned down per scheme (docs/RELIABILITY.md).
 #include "app/errorhandler.h"
 #include "catalogue/cataloguelookup.h"
+#include "core/localstore.h"
+#include "core/watchclock.h"
 #include "doubles/fakemovie.h"
 #include "forms/main/tmainform.h"
 #include "forms/player/tshowform.h"
@@ -97,7 +99,9 @@ void tst_PopupSchemes::popup()
     connect(receiver, &BrowserControl::BeforeNavigate2, this, [&](const QString &url, bool *) { receiverSaw << url; });
     auto form = std::make_unique<Tmainform>(std::make_unique<CatalogueLookup>(unreachable), m_site.url(QString()), main, receiver, folder.path());
     FakeMovieFactory movies;
-    form->attachPlayer(new Tshowform(movies, form.get()));
+    LocalStore store(LocalStore::pathIn(folder.path()));
+    SystemWatchClock clock;
+    form->attachPlayer(new Tshowform(movies, store, clock, form.get()));
     QStringList mainSaw;
     connect(main, &BrowserControl::BeforeNavigate2, this, [&](const QString &url, bool *) { mainSaw << url; });
     int asked = 0;

@@ -1,0 +1,16 @@
+#include "core/watchclock.h"
+
+SystemWatchClock::SystemWatchClock()
+{
+    m_timer.start();
+}
+
+qint64 SystemWatchClock::elapsedMs() const
+{
+    return m_timer.elapsed();
+}
+
+QDate SystemWatchClock::today() const
+{
+    return QDate::currentDate();
+}
