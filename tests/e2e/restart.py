@@ -8,7 +8,7 @@ real clicks on the player's bar, turns the volume down, mutes, turns continuous
 play off and clicks the middle of the position slider; closes the main window.
 Started again, the same title opens with the bar's controls drawn as they were
 left, goes on from the middle with the resume bar shown over the movie's bottom
-edge. Deletes the history and the store again at the end. Screenshots go to
+edge, and a real click on the bar's 从头播放 starts it over. Deletes the history and the store again at the end. Screenshots go to
 WORK/artifacts. Exits 77 (skipped) when a port is taken, and fails instead
 when CI=true is set, as the end-to-end test does.
 """
@@ -30,6 +30,8 @@ LONG_TITLE = Title("世上只有妈妈好", 1003, 4, (236, 255, 232))
 # that panel.
 BAR_HEIGHT = 47
 CAPTION = (60, 23)
+# The resume bar's 从头播放 button: right of the movie's centre, in the bar just above the player's bar.
+FROM_START_RIGHT_OF_CENTRE, FROM_START_ABOVE_BAR = 70, 13
 VOLUME_SLIDER = (205, 14, 301, 33)
 MUTE = (166, 6, 201, 41)
 TRANSPORT_WIDTH = 417
@@ -188,6 +190,17 @@ class RestartRun(Run):
             wait_until(lambda: self.bar(player).resume_bar_shown(), 5, "the resume bar over the movie's bottom edge")
         print(f"restart: the movie resumed at {handle[0]:.2f} under the resume bar; volume, mute and continuous "
               f"play as left")
+
+        # Its button, centred on the movie's bottom edge and to the right of the bar's text, starts over.
+        _, _, width, _ = self.stack.geometry(player)
+        self.stack.click(*self.at_bar(player, width // 2 + FROM_START_RIGHT_OF_CENTRE, -FROM_START_ABOVE_BAR))
+
+        def started_over():
+            bar = self.bar(player)
+            handle = bar.position_handle()
+            return not bar.resume_bar_shown() and handle and handle[0] < 0.25
+        wait_until(started_over, 5, "the movie to start over from the resume bar's button, and the bar to go")
+        print("restart: the resume bar's 从头播放 started the movie over")
 
 
 def main():
