@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -77,6 +78,17 @@ public:
 
     int watchedSeconds(const QString &title, QDate day) const;
     void addWatchedSeconds(const QString &title, QDate day, int seconds);
+    // Every title's seconds on that day.
+    int watchedSecondsOn(QDate day) const;
+    struct TitleSeconds
+    {
+        QString title;
+        int seconds = 0;
+    };
+    // The titles watched most from `from` to `to`, both included, most first, at most count.
+    QList<TitleSeconds> mostWatched(QDate from, QDate to, int count) const;
+    // Removes a setting; nothing when there is none.
+    void removeSetting(const QString &key);
 
 private:
     enum class Opened { Ok, Damaged, Unusable };

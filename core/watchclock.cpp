@@ -14,3 +14,8 @@ QDate SystemWatchClock::today() const
 {
     return QDate::currentDate();
 }
+
+QTime SystemWatchClock::timeOfDay() const
+{
+    return QTime::currentTime();
+}
