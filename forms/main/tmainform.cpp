@@ -66,6 +66,12 @@ void Tmainform::attachPlayer(Tshowform *player)
     setIcons();
 }
 
+void Tmainform::attachFamily(FamilyControls &family, ParentPin &pin)
+{
+    m_family = &family;
+    m_pin = &pin;
+}
+
 void Tmainform::connectEvents()
 {
     using FormSupport::connectGuarded;

@@ -9,6 +9,8 @@
 #include <optional>
 
 class BrowserControl;
+class FamilyControls;
+class ParentPin;
 class PlaylistBox;
 class QUrl;
 class QBoxLayout;
@@ -39,6 +41,9 @@ public:
     // The player window is made after this one; its image list gives the
     // icon buttons their pictures, and it steps through this window's playlist.
     void attachPlayer(Tshowform *player);
+    // The family's controls and the parents' PIN; both outlive the window. A window without
+    // them plays everything.
+    void attachFamily(FamilyControls &family, ParentPin &pin);
 
     static QString windowCaption();
 
@@ -146,6 +151,8 @@ private:
     BrowserControl *WebBrowser1 = nullptr;
     BrowserControl *WebBrowser3 = nullptr;
     Tshowform *m_showform = nullptr;
+    FamilyControls *m_family = nullptr;
+    ParentPin *m_pin = nullptr;
     std::unique_ptr<PlaylistBox> m_playlist;
     // Set while a playlist entry is being played.
     bool m_playingFromPlaylist = false;

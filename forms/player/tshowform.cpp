@@ -103,6 +103,11 @@ void Tshowform::attachPlaylist(Playlist *playlist)
     m_playlist = playlist;
 }
 
+void Tshowform::attachFamily(FamilyControls &family)
+{
+    m_family = &family;
+}
+
 void Tshowform::buildLayout()
 {
     using FormSupport::named;

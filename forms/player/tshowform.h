@@ -14,6 +14,7 @@
 
 #include <memory>
 
+class FamilyControls;
 class FullScreen;
 class LocalStore;
 class QTimer;
@@ -40,6 +41,9 @@ public:
 
     // The previous and next buttons step through this playlist; it outlives the player.
     void attachPlaylist(Playlist *playlist);
+    // The family's controls, which say when nothing may play; they outlive the player. A player
+    // without them plays whenever asked.
+    void attachFamily(FamilyControls &family);
 
     const ImageList &sAlphaImageList1() const { return m_images; }
     MovieControl *ShockwaveFlash1() const { return m_movie; }
@@ -115,6 +119,7 @@ private:
 
     MovieControlFactory &m_movies;
     LocalStore &m_store;
+    FamilyControls *m_family = nullptr;
     Playlist *m_playlist = nullptr;
     ImageList m_images;
     MovieControl *m_movie = nullptr;
