@@ -82,8 +82,9 @@ void FamilyRoutes::checkAddress(const QString &url, bool *cancel) const
         return;
     if (cancel)
         *cancel = true;
-    const QString host = QUrl(url).host();
-    if (host.isEmpty())
+    const QUrl address(url);
+    if (address.host().isEmpty())
         throw Error(u"家长只允许打开本网站的网页,不能打开这个地址"_s);
-    throw Error(u"家长只允许打开本网站的网页,不能打开 %1 的网页"_s.arg(host));
+    const QString port = address.port() < 0 ? QString() : u':' + QString::number(address.port());
+    throw Error(u"家长只允许打开本网站的网页,不能打开 %1 的网页"_s.arg(address.host() + port));
 }
