@@ -7,9 +7,10 @@
 #include <memory>
 
 // A tree of captions, one column: children keep the order in which they were
-// added, and nothing is removed but the whole tree at once. A node's children are packed in one
-// TitleStore; a child gets a node of its own only once it has children, so a
-// category of 100,000 titles costs little more than their characters.
+// added, and nothing is removed but the whole tree at once. A node's children
+// are packed in one TitleStore; a child gets a node of its own only once it has
+// children, so a category of 100,000 titles costs little more than their
+// characters.
 class TitleTreeModel : public QAbstractItemModel
 {
     Q_OBJECT
