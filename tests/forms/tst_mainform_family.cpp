@@ -18,8 +18,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString NotApproved = u"这个动画不在家长允许的分类里,不能播放."_s;
-const QString SearchOff = u"家长关掉了查询,现在不能查询."_s;
+const QString NotApproved = u"这个动画不在家长允许的分类里，不能播放."_s;
+const QString SearchOff = u"家长关掉了查询，现在不能查询."_s;
 
 enum class Controls { None, DailyOnly, Songs };
 
@@ -371,7 +371,7 @@ void tst_MainFormFamily::browserStaysOnTheSite_data()
     QTest::addColumn<bool>("cancelled");
     QTest::addColumn<QString>("message");
 
-    const QString offSite = u"家长只允许打开本网站的网页,不能打开 %1 的网页."_s;
+    const QString offSite = u"家长只允许打开本网站的网页，不能打开 %1 的网页."_s;
     QTest::newRow("home") << Controls::DailyOnly << u"http://site.test"_s << false << QString();
     QTest::newRow("detail page") << Controls::DailyOnly << u"http://site.test/donghuapian/1234.htm"_s << false << QString();
     QTest::newRow("a frame of the site") << Controls::DailyOnly << u"http://site.test/ad/frame.html?x=1"_s << false << QString();
@@ -380,7 +380,7 @@ void tst_MainFormFamily::browserStaysOnTheSite_data()
     QTest::newRow("another host") << Controls::DailyOnly << u"http://example.com/"_s << true << offSite.arg(u"example.com"_s);
     QTest::newRow("another port") << Controls::Songs << u"http://site.test:8080/"_s << true << offSite.arg(u"site.test:8080"_s);
     QTest::newRow("a file") << Controls::Songs << u"file:///etc/passwd"_s << true
-                            << u"家长只允许打开本网站的网页,不能打开这个地址."_s;
+                            << u"家长只允许打开本网站的网页，不能打开这个地址."_s;
     QTest::newRow("another host's play link") << Controls::Songs << u"http://example.com/x/101_play.html"_s << true
                                               << offSite.arg(u"example.com"_s);
     QTest::newRow("no controls: another host") << Controls::None << u"http://example.com/"_s << false << QString();
@@ -423,7 +423,7 @@ void tst_MainFormFamily::popUpsAndMovieLinksStayOnTheSite()
     QVERIFY(f.browser3->simulateNavigation(u"about:blank"_s));
     QCoreApplication::processEvents();
     QCOMPARE(f.browser1->calls, (QStringList{u"Navigate http://site.test/info/about.html"_s, u"Navigate about:blank"_s}));
-    QCOMPARE(f.errors, QStringList{u"家长只允许打开本网站的网页,不能打开 ads.example.com 的网页."_s});
+    QCOMPARE(f.errors, QStringList{u"家长只允许打开本网站的网页，不能打开 ads.example.com 的网页."_s});
 
     selectOnly(f.find<TitleListView>("sListBox1"), {u"两只老虎"_s}, 0);
     f.mainform->findChild<QAction *>(u"N18"_s)->trigger();
@@ -434,7 +434,7 @@ void tst_MainFormFamily::popUpsAndMovieLinksStayOnTheSite()
     f.movies.created.first()->openLink(QUrl(u"http://site.test/s/n180.html"_s));
     QCoreApplication::processEvents();
     QCOMPARE(f.browser1->calls, QStringList{u"Navigate http://site.test/s/n180.html"_s});
-    QCOMPARE(f.errors, QStringList{u"家长只允许打开本网站的网页,不能打开 other.test 的网页."_s});
+    QCOMPARE(f.errors, QStringList{u"家长只允许打开本网站的网页，不能打开 other.test 的网页."_s});
 }
 
 QTEST_MAIN(tst_MainFormFamily)

@@ -307,7 +307,7 @@ void tst_RealControls::familyKeepsTheSiteAndItsApprovedTitles()
     m_player->hide();
     QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u'\n')));
 
-    const QString offSite = u"家长只允许打开本网站的网页,不能打开 localhost:%1 的网页."_s.arg(QUrl(m_site.url({})).port());
+    const QString offSite = u"家长只允许打开本网站的网页，不能打开 localhost:%1 的网页."_s.arg(QUrl(m_site.url({})).port());
     load(u"family/away.html"_s);
     QTRY_COMPARE(m_errors, QStringList{offSite});
     load(u"redirect?to="_s + QString::fromLatin1(QUrl::toPercentEncoding(m_site.url(u"family/redirected.html"_s, u"localhost"_s))));
@@ -315,7 +315,7 @@ void tst_RealControls::familyKeepsTheSiteAndItsApprovedTitles()
     const qsizetype before = m_site.requests().size();
     load(u"donghuapian/click.html"_s);
     QTRY_COMPARE(m_errors.size(), 3);
-    QCOMPARE(m_errors.last(), u"这个动画不在家长允许的分类里,不能播放."_s);
+    QCOMPARE(m_errors.last(), u"这个动画不在家长允许的分类里，不能播放."_s);
     QTest::qWait(300);
     QVERIFY(!m_player->isVisible());
     QCOMPARE(m_player->windowTitle(), u"小老鼠上灯台"_s);
