@@ -76,12 +76,16 @@ void FamilyRoutes::checkSearch() const
 }
 
 // Read from what is in force so far: the home page loads before the store opens.
-void FamilyRoutes::checkAddress(const QString &url, bool *cancel) const
+void FamilyRoutes::checkAddress(const QString &url, bool *cancel, bool frame) const
 {
     if (!m_family || !m_family->inForceSoFar().isOn() || SitePages::staysOnSite(m_siteRoot, url))
         return;
     if (cancel)
         *cancel = true;
+    if (frame) {
+        qWarning("A frame of the page may not open %s: only pages of the site", qPrintable(url));
+        return;
+    }
     const QUrl address(url);
     if (address.host().isEmpty())
         throw Error(u"家长只允许打开本网站的网页，不能打开这个地址"_s);

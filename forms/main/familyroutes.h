@@ -37,8 +37,10 @@ public:
     void checkSearch() const;
 
     // Throws Error for an address off the site's host while the controls are on, having set
-    // *cancel first when the address is a navigation's.
-    void checkAddress(const QString &url, bool *cancel = nullptr) const;
+    // *cancel first when the address is a navigation's. A frame's navigation is cancelled with
+    // a line in the log only: a page may hold another site's frames, and a box for each on
+    // every page would bury the family in boxes.
+    void checkAddress(const QString &url, bool *cancel = nullptr, bool frame = false) const;
 
 private:
     const QString m_siteRoot;

@@ -251,7 +251,7 @@ void Tmainform::WebBrowser3BeforeNavigate2(const QString &url, bool *cancel)
 
 void Tmainform::WebBrowser1BeforeNavigate2(const QString &url, bool *cancel)
 {
-    m_routes.checkAddress(url, cancel);
+    m_routes.checkAddress(url, cancel, WebBrowser1->navigatingFrame());
     if (!PlayLink::isPlayLink(url))
         return;
     *cancel = true;

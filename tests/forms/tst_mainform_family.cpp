@@ -368,38 +368,48 @@ void tst_MainFormFamily::browserStaysOnTheSite_data()
 {
     QTest::addColumn<Controls>("controls");
     QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("frame");
     QTest::addColumn<bool>("cancelled");
     QTest::addColumn<QString>("message");
 
     const QString offSite = u"家长只允许打开本网站的网页，不能打开 %1 的网页."_s;
-    QTest::newRow("home") << Controls::DailyOnly << u"http://site.test"_s << false << QString();
-    QTest::newRow("detail page") << Controls::DailyOnly << u"http://site.test/donghuapian/1234.htm"_s << false << QString();
-    QTest::newRow("a frame of the site") << Controls::DailyOnly << u"http://site.test/ad/frame.html?x=1"_s << false << QString();
-    QTest::newRow("a blank frame") << Controls::DailyOnly << u"about:blank"_s << false << QString();
-    QTest::newRow("the site over https") << Controls::DailyOnly << u"https://site.test/info/about.html"_s << false << QString();
-    QTest::newRow("another host") << Controls::DailyOnly << u"http://example.com/"_s << true << offSite.arg(u"example.com"_s);
-    QTest::newRow("another port") << Controls::Songs << u"http://site.test:8080/"_s << true << offSite.arg(u"site.test:8080"_s);
-    QTest::newRow("a file") << Controls::Songs << u"file:///etc/passwd"_s << true
+    const QString site = u"http://site.test/"_s;
+    QTest::newRow("home") << Controls::DailyOnly << u"http://site.test"_s << false << false << QString();
+    QTest::newRow("detail page") << Controls::DailyOnly << site + u"donghuapian/1234.htm"_s << false << false << QString();
+    QTest::newRow("a frame of the site") << Controls::DailyOnly << site + u"ad/frame.html?x=1"_s << true << false << QString();
+    QTest::newRow("a blank frame") << Controls::DailyOnly << u"about:blank"_s << true << false << QString();
+    QTest::newRow("the site over https") << Controls::DailyOnly << u"https://site.test/info/about.html"_s << false << false
+                                         << QString();
+    QTest::newRow("another host") << Controls::DailyOnly << u"http://example.com/"_s << false << true
+                                  << offSite.arg(u"example.com"_s);
+    QTest::newRow("another port") << Controls::Songs << u"http://site.test:8080/"_s << false << true
+                                  << offSite.arg(u"site.test:8080"_s);
+    QTest::newRow("a file") << Controls::Songs << u"file:///etc/passwd"_s << false << true
                             << u"家长只允许打开本网站的网页，不能打开这个地址."_s;
-    QTest::newRow("another host's play link") << Controls::Songs << u"http://example.com/x/101_play.html"_s << true
+    QTest::newRow("another host's play link") << Controls::Songs << u"http://example.com/x/101_play.html"_s << false << true
                                               << offSite.arg(u"example.com"_s);
-    QTest::newRow("no controls: another host") << Controls::None << u"http://example.com/"_s << false << QString();
-    QTest::newRow("no controls: a file") << Controls::None << u"file:///etc/passwd"_s << false << QString();
+    QTest::newRow("another host's frame, quietly") << Controls::DailyOnly << u"http://ads.example.com/a.html"_s << true
+                                                   << true << QString();
+    QTest::newRow("no controls: another host") << Controls::None << u"http://example.com/"_s << false << false << QString();
+    QTest::newRow("no controls: another host's frame") << Controls::None << u"http://ads.example.com/a.html"_s << true
+                                                       << false << QString();
+    QTest::newRow("no controls: a file") << Controls::None << u"file:///etc/passwd"_s << false << false << QString();
 }
 
 // The site's own pages and frames load (their pictures and scripts are no navigations), play
 // links still play, and an address elsewhere is cancelled with one message once the browser's
-// call has returned, the catalogue not asked.
+// call has returned, the catalogue not asked; another site's frame in a page goes quietly.
 void tst_MainFormFamily::browserStaysOnTheSite()
 {
     QFETCH(Controls, controls);
     QFETCH(QString, url);
+    QFETCH(bool, frame);
     QFETCH(bool, cancelled);
     QFETCH(QString, message);
     FamilyFixture f(controls);
     qsizetype shownDuringCall = -1;
     connect(f.browser1, &BrowserControl::BeforeNavigate2, f.browser1, [&] { shownDuringCall = f.errors.size(); });
-    QCOMPARE(f.browser1->simulateNavigation(url), cancelled);
+    QCOMPARE(f.browser1->simulateNavigation(url, frame), cancelled);
     QCOMPARE(shownDuringCall, 0);
     QCoreApplication::processEvents();
     QCOMPARE(f.errors, message.isEmpty() ? QStringList() : QStringList{message});

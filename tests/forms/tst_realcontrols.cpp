@@ -91,7 +91,8 @@ void tst_RealControls::initTestCase()
     m_site.addFile(u"family/page.html"_s,
                    "<!DOCTYPE html><meta charset=utf-8><title>页</title><img src='/family/pic.svg'>"
                    "<script src='/family/page.js'></script><iframe src='/family/frame.html'></iframe>"
-                   "<iframe src='about:blank'></iframe>");
+                   "<iframe src='about:blank'></iframe><iframe src='"
+                       + m_site.url(u"family/framed.html"_s, u"localhost"_s).toUtf8() + "'></iframe>");
     m_site.addFile(u"family/pic.svg"_s, "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'/>");
     m_site.addFile(u"family/page.js"_s, "document.title = 'script ran';");
     m_site.addFile(u"family/frame.html"_s, "<!DOCTYPE html>frame");
@@ -100,6 +101,7 @@ void tst_RealControls::initTestCase()
     m_site.addFile(u"family/away.html"_s,
                    clicking((u"href='"_s + m_site.url(u"family/linked.html"_s, u"localhost"_s) + u'\'').toUtf8().constData()));
     m_site.addFile(u"family/linked.html"_s, "<!DOCTYPE html>linked");
+    m_site.addFile(u"family/framed.html"_s, "<!DOCTYPE html>framed");
     m_site.addFile(u"family/redirected.html"_s, "<!DOCTYPE html>redirected");
 }
 
@@ -282,9 +284,9 @@ void tst_RealControls::webViewIsSizedOnce()
     QCOMPARE(sizes.seen, QList<QSize>{view->size()});
 }
 
-// The site's pages load with their pictures, scripts and frames, a play link of an approved
-// category plays; a link or a redirect to another host, and a cartoon's play link, are refused
-// with their messages and fetch nothing.
+// The site's pages load with their pictures, scripts and frames, another host's frame in them
+// refused quietly; a play link of an approved category plays; a link or a redirect to another
+// host, and a cartoon's play link, are refused with their messages and fetch nothing.
 void tst_RealControls::familyKeepsTheSiteAndItsApprovedTitles()
 {
     FamilySettings policy;
@@ -320,6 +322,7 @@ void tst_RealControls::familyKeepsTheSiteAndItsApprovedTitles()
     QVERIFY(!m_player->isVisible());
     QCOMPARE(m_player->windowTitle(), u"小老鼠上灯台"_s);
     const QStringList requests = m_site.requests();
+    QVERIFY(!requests.contains(u"GET /family/framed.html"_s));
     QVERIFY(!requests.contains(u"GET /family/linked.html"_s));
     QVERIFY(!requests.contains(u"GET /family/redirected.html"_s));
     QCOMPARE(requests.mid(before).filter(u"1234.swf"_s), QStringList());
