@@ -160,7 +160,8 @@ void tst_ParentsForm::firstOpenSetsThePinTypedTwice()
     bool opened = false;
     whenShown<PinPrompt>(f.mainform.get(), &prompted, [&](PinPrompt *prompt) {
         QCOMPARE(prompt->windowTitle(), u"家长密码"_s);
-        QVERIFY(QTest::qWaitForWindowActive(prompt));
+        // QApplication learns of the activation after the window does.
+        QTRY_VERIFY(prompt->isActiveWindow());
         auto *first = child<QLineEdit>(prompt, "pinEdit");
         auto *second = child<QLineEdit>(prompt, "pinRepeat");
         QCOMPARE(QApplication::focusWidget(), first);
@@ -235,7 +236,8 @@ void tst_ParentsForm::wrongThriceLocksWithCountdownThenRightOpens()
         auto *field = child<QLineEdit>(prompt, "pinEdit");
         auto *ok = child<QPushButton>(prompt, "pinOk");
         auto *message = child<QLabel>(prompt, "pinMessage");
-        QVERIFY(QTest::qWaitForWindowActive(prompt));
+        // QApplication learns of the activation after the window does.
+        QTRY_VERIFY(prompt->isActiveWindow());
         QCOMPARE(QApplication::focusWidget(), field);
 
         for (int i = 0; i < ParentPin::TriesBeforeLock; ++i) {
