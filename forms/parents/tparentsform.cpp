@@ -47,6 +47,7 @@ QTableWidget *reportTable(QWidget *parent, const char *name, const QString &firs
     auto *table = named(new QTableWidget(0, 2, parent), name);
     table->setHorizontalHeaderLabels({first, QStringLiteral("分钟")});
     table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(24);
     table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -80,6 +81,7 @@ Tparentsform::Tparentsform(FamilyControls &family, ParentPin &pin, QWidget *pare
     setObjectName(QStringLiteral("parentsform"));
     setWindowTitle(windowCaption());
     setFont(FormSupport::tahoma(14));
+    resize(760, 620);
 
     auto *root = new QVBoxLayout(this);
     auto *columns = new QHBoxLayout;
@@ -263,6 +265,9 @@ void Tparentsform::showReport()
     const QLocale chinese(QLocale::Chinese, QLocale::China);
     for (const WatchReport::Day &day : report.days())
         addReportRow(reportDays, chinese.toString(day.date, QStringLiteral("M月d日 ddd")), day.seconds);
+    // Every day in view, with no scrolling.
+    reportDays->setFixedHeight(reportDays->horizontalHeader()->sizeHint().height()
+                               + reportDays->verticalHeader()->length() + 2 * reportDays->frameWidth());
     for (const LocalStore::TitleSeconds &title : report.titles())
         addReportRow(reportTitles, title.title, title.seconds);
 }
