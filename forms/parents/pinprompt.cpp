@@ -20,6 +20,7 @@ QLineEdit *pinField(QWidget *parent, const char *name)
 {
     auto *field = named(new QLineEdit(parent), name);
     field->setEchoMode(QLineEdit::Password);
+    field->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhHiddenText | Qt::ImhSensitiveData);
     field->setMaxLength(8);
     field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,8}")), field));
     field->setProperty("skinSection", QStringLiteral("EDIT"));

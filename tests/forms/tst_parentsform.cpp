@@ -7,10 +7,13 @@
 #include "core/categorytree.h"
 #include "core/familycontrols.h"
 #include "core/parentpin.h"
+#include "core/watchreport.h"
 #include "forms/parents/pinprompt.h"
 #include "forms/parents/tparentsform.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileDialog>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +45,7 @@ private Q_SLOTS:
     void policyControlsAreGreyedAndKept();
     void addsTimeToday();
     void showsTheWeek();
+    void savesTheReportAsCsv();
 };
 
 namespace {
@@ -230,11 +234,9 @@ void tst_ParentsForm::wrongThriceLocksWithCountdownThenRightOpens()
     QVERIFY(QTest::qWaitForWindowActive(f.mainform.get()));
 
     bool prompted = false;
-    bool opened = false;
     whenShown<PinPrompt>(f.mainform.get(), &prompted, [&](PinPrompt *prompt) {
         QVERIFY(!prompt->findChild<QLineEdit *>(u"pinRepeat"_s));
         auto *field = child<QLineEdit>(prompt, "pinEdit");
-        auto *ok = child<QPushButton>(prompt, "pinOk");
         auto *message = child<QLabel>(prompt, "pinMessage");
         // QApplication learns of the activation after the window does.
         QTRY_VERIFY(prompt->isActiveWindow());
@@ -247,6 +249,21 @@ void tst_ParentsForm::wrongThriceLocksWithCountdownThenRightOpens()
             QVERIFY(prompt->isVisible());
             QVERIFY(field->text().isEmpty());
         }
+        QVERIFY(!field->isEnabled());
+        QVERIFY(!child<QPushButton>(prompt, "pinOk")->isEnabled());
+        QCOMPARE(message->text(), u"输错太多次了，请 30 秒后再试。"_s);
+        press(Qt::Key_Escape);
+    });
+    pressCtrlShiftP(f.mainform.get());
+    QVERIFY(prompted);
+
+    // The lock outlasts the prompt: the next one opens locked and counts down.
+    prompted = false;
+    bool opened = false;
+    whenShown<PinPrompt>(f.mainform.get(), &prompted, [&](PinPrompt *prompt) {
+        auto *field = child<QLineEdit>(prompt, "pinEdit");
+        auto *ok = child<QPushButton>(prompt, "pinOk");
+        auto *message = child<QLabel>(prompt, "pinMessage");
         QVERIFY(!field->isEnabled());
         QVERIFY(!ok->isEnabled());
         QCOMPARE(message->text(), u"输错太多次了，请 30 秒后再试。"_s);
@@ -263,7 +280,7 @@ void tst_ParentsForm::wrongThriceLocksWithCountdownThenRightOpens()
         type(u"2468"_s);
         press(Qt::Key_Return);
     });
-    pressCtrlShiftP(f.mainform.get());
+    f.find<QToolButton>("parentsButton")->click();
     QVERIFY(prompted);
     QVERIFY(opened);
     QCOMPARE(family.pin.lockedForMs(), qint64(0));
@@ -437,6 +454,29 @@ void tst_ParentsForm::showsTheWeek()
     QCOMPARE(titles->item(0, 1)->text(), u"25"_s);
     QCOMPARE(titles->item(1, 0)->text(), u"小燕子"_s);
     QCOMPARE(titles->item(1, 1)->text(), u"7"_s);
+}
+
+void tst_ParentsForm::savesTheReportAsCsv()
+{
+    Family family;
+    family.f.store->addWatchedSeconds(u"=两只老虎"_s, family.f.clock.today(), 600);
+    Tparentsform form(family.controls, family.pin);
+    const QString path = family.f.folder.filePath(u"记录.csv"_s);
+
+    bool asked = false;
+    whenShown<QFileDialog>(&form, &asked, [&](QFileDialog *dialog) {
+        QVERIFY(dialog->selectedFiles().value(0).endsWith(u"观看记录-2026-12-13.csv"_s));
+        dialog->selectFile(path);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    child<QPushButton>(&form, "saveReportButton")->click();
+    QVERIFY(asked);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray csv = file.readAll();
+    QCOMPARE(csv, WatchReport::read(*family.f.store, family.f.clock.today()).toCsv());
+    QVERIFY(csv.contains(u"'=两只老虎,10\r\n"_s.toUtf8()));
+    QVERIFY(family.f.errors.isEmpty());
 }
 
 QTEST_MAIN(tst_ParentsForm)
