@@ -16,6 +16,8 @@ using FormSupport::named;
 
 namespace {
 
+const char16_t *const Malformed = u"密码要是4到8位数字。";
+
 QLineEdit *pinField(QWidget *parent, const char *name)
 {
     auto *field = named(new QLineEdit(parent), name);
@@ -96,7 +98,7 @@ void PinPrompt::setPin()
 {
     const QString pin = pinEdit->text();
     if (!ParentPin::isWellFormed(pin))
-        return retry(QStringLiteral("密码要是4到8位数字。"));
+        return retry(QString::fromUtf16(Malformed));
     if (pinRepeat->text() != pin)
         return retry(QStringLiteral("两次输入的密码不一样，请再输一次。"));
     {
@@ -107,8 +109,11 @@ void PinPrompt::setPin()
     accept();
 }
 
+// A PIN that cannot be right costs no try.
 void PinPrompt::enterPin()
 {
+    if (!ParentPin::isWellFormed(pinEdit->text()))
+        return retry(QString::fromUtf16(Malformed));
     ParentPin::Check result;
     {
         FormSupport::WaitCursor wait;

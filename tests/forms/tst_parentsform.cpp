@@ -242,12 +242,18 @@ void tst_ParentsForm::wrongThriceLocksWithCountdownThenRightOpens()
         QTRY_VERIFY(prompt->isActiveWindow());
         QCOMPARE(QApplication::focusWidget(), field);
 
+        // Too short to be right: no try is spent on it.
+        type(u"135"_s);
+        press(Qt::Key_Return);
+        QCOMPARE(message->text(), u"密码要是4到8位数字。"_s);
         for (int i = 0; i < ParentPin::TriesBeforeLock; ++i) {
             QVERIFY(field->isEnabled());
             type(u"1357"_s);
             press(Qt::Key_Return);
             QVERIFY(prompt->isVisible());
             QVERIFY(field->text().isEmpty());
+            if (i + 1 < ParentPin::TriesBeforeLock)
+                QCOMPARE(message->text(), u"密码不对，请再试一次。"_s);
         }
         QVERIFY(!field->isEnabled());
         QVERIFY(!child<QPushButton>(prompt, "pinOk")->isEnabled());
