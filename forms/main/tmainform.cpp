@@ -12,6 +12,7 @@
 #include "forms/main/playlistbox.h"
 #include "forms/main/titlelist.h"
 #include "forms/main/titlelistview.h"
+#include "forms/parents/tparentsform.h"
 #include "forms/player/tshowform.h"
 #include "platform/browsercontrol.h"
 #include "platform/enginecallback.h"
@@ -22,6 +23,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QScopedValueRollback>
+#include <QShortcut>
 #include <QTreeView>
 
 Tmainform::Tmainform(std::unique_ptr<TitleLookup> lookup, const QString &siteRoot,
@@ -80,6 +82,10 @@ void Tmainform::connectEvents()
     FormSupport::connectMenus(this, menus());
     connectGuarded(sButton1, &QAbstractButton::clicked, this, &Tmainform::sButton1Click);
     connectGuarded(sEdit1, &QLineEdit::textChanged, this, &Tmainform::sEdit1Change);
+    // Also while the player window is in front.
+    auto *parentsKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), this);
+    parentsKey->setContext(Qt::ApplicationShortcut);
+    connectGuarded(parentsKey, &QShortcut::activated, this, &Tmainform::openParents);
 
     const auto popup = [this](QWidget *owner, QMenu *menu) {
         connect(owner, &QWidget::customContextMenuRequested, this, [owner, menu](const QPoint &pos) {
@@ -203,6 +209,12 @@ void Tmainform::sButton9Click()
 {
     if (WebBrowser1)
         WebBrowser1->Refresh();
+}
+
+void Tmainform::openParents()
+{
+    if (m_family)
+        Tparentsform::open(*m_family, *m_pin, this);
 }
 
 void Tmainform::WebBrowser1CommandStateChange(int command, bool enable)
