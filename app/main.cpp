@@ -7,8 +7,11 @@
 #include "catalogue/cataloguelookup.h"
 #include "core/errorreport.h"
 #include "core/error.h"
+#include "core/familycontrols.h"
+#include "core/familypolicy.h"
 #include "core/historyfile.h"
 #include "core/localstore.h"
+#include "core/parentpin.h"
 #include "core/watchclock.h"
 #include "forms/formsupport.h"
 #include "forms/main/tmainform.h"
@@ -128,6 +131,10 @@ int main(int argc, char *argv[])
     LocalStore store(storePath);
     std::thread storeCheck;
     SystemWatchClock clock;
+    // The administrator's file is small and read now, so that its controls hold from the first
+    // click; the parents' own choice comes with the store.
+    FamilyControls family(store, clock, FamilyPolicy::load());
+    ParentPin pin(store, clock);
     RuffleMovieFactory movies(QUrl(QLatin1String(BuildConfig::SiteRoot)));
     auto *home = new WebEngineBrowser;
     auto mainform = std::make_unique<Tmainform>(std::make_unique<CatalogueLookup>(catalogueSettings()),
@@ -137,22 +144,25 @@ int main(int argc, char *argv[])
     // Ruffle warms up once the home page is in and the loop is idle, so it
     // delays neither the page nor the first click.
     QObject::connect(home, &WebEngineBrowser::pageLoaded, mainform.get(),
-                     [&movies, &store, &storeCheck, &storePath, window = mainform.get()] {
-        QTimer::singleShot(0, window, [&movies, &store, &storeCheck, &storePath, window] {
+                     [&movies, &store, &storeCheck, &storePath, &family, window = mainform.get()] {
+        QTimer::singleShot(0, window, [&movies, &store, &storeCheck, &storePath, &family, window] {
             movies.warmUp();
-            storeCheck = std::thread([&store, &storePath, window] {
+            storeCheck = std::thread([&store, &storePath, &family, window] {
                 const LocalStore::Checkup checkup = LocalStore::check(storePath);
-                QMetaObject::invokeMethod(window, [&store, checkup] {
+                QMetaObject::invokeMethod(window, [&store, &family, checkup] {
                     store.open(checkup);
                     const QString notice = store.takeNotice();
                     if (!notice.isEmpty())
                         ErrorReport::report(std::make_exception_ptr(Error(notice)));
+                    ErrorReport::run([&family] { family.reload(); });
                 }, Qt::QueuedConnection);
             });
         });
     }, Qt::SingleShotConnection);
     auto *showform = new Tshowform(movies, store, clock, mainform.get());
     mainform->attachPlayer(showform);
+    mainform->attachFamily(family, pin);
+    showform->attachFamily(family);
 
     splash.reset();
     closeOnShutdownSignals(mainform.get());

@@ -355,6 +355,11 @@ void LocalStore::setSetting(const QString &key, const QVariant &value)
     write([&] { run(m_db, u"INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)"_s, {key, value}); });
 }
 
+void LocalStore::removeSetting(const QString &key)
+{
+    write([&] { run(m_db, u"DELETE FROM settings WHERE key = ?"_s, {key}); });
+}
+
 std::optional<int> LocalStore::position(const QString &title) const
 {
     return read([&]() -> std::optional<int> {
@@ -395,5 +400,27 @@ void LocalStore::addWatchedSeconds(const QString &title, QDate day, int seconds)
         run(m_db, u"INSERT INTO watched (title, day, seconds) VALUES (?, ?, ?) "
                   "ON CONFLICT (title, day) DO UPDATE SET seconds = seconds + excluded.seconds"_s,
             {title, day.toString(Qt::ISODate), seconds});
+    });
+}
+
+int LocalStore::watchedSecondsOn(QDate day) const
+{
+    return read([&] {
+        return single(m_db, u"SELECT TOTAL(seconds) FROM watched WHERE day = ?"_s,
+                      {day.toString(Qt::ISODate)}).toInt();
+    });
+}
+
+QList<LocalStore::TitleSeconds> LocalStore::mostWatched(QDate from, QDate to, int count) const
+{
+    return read([&] {
+        QSqlQuery query = run(m_db, u"SELECT title, SUM(seconds) AS total FROM watched "
+                                    "WHERE day BETWEEN ? AND ? GROUP BY title "
+                                    "ORDER BY total DESC, title LIMIT ?"_s,
+                              {from.toString(Qt::ISODate), to.toString(Qt::ISODate), count});
+        QList<TitleSeconds> titles;
+        while (query.next())
+            titles.append({query.value(0).toString(), query.value(1).toInt()});
+        return titles;
     });
 }
