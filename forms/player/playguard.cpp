@@ -86,6 +86,8 @@ void PlayGuard::showRefusal(PlayAllowance::Refusal why)
 {
     m_notice->dismiss();
     const QString text = refusalText(why);
+    if (m_refusal->isWanted() && m_refusal->windowTitle() == text)
+        return;
     m_refusalText->setText(text);
     m_refusal->setWindowTitle(text);
     m_refusal->showOver();
