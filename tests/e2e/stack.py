@@ -137,9 +137,10 @@ class Stack:
             env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
         return env
 
-    def launch(self, command, log):
-        """Starts a program on the X server; it is stopped with the stack."""
-        return self.spawn(command, env=self.environment(), stdout=log, stderr=subprocess.STDOUT)
+    def launch(self, command, log, **extra_env):
+        """Starts a program on the X server, with extra_env added to its environment; it is stopped
+        with the stack."""
+        return self.spawn(command, env=dict(self.environment(), **extra_env), stdout=log, stderr=subprocess.STDOUT)
 
     # The site's request log: "<monotonic seconds> <status> <method> <path>".
     def requests(self):
@@ -203,6 +204,9 @@ class Stack:
 
     def key(self, name):
         self.xdotool("key", name)
+
+    def type(self, text):
+        self.xdotool("type", "--delay", "60", text)
 
     def _import(self, window, on_screen, out):
         """`import` of the window alone, or of the screen where it lies, with any window above it."""
