@@ -6,9 +6,11 @@
 #include "core/familycontrols.h"
 #include "core/titlelistmodel.h"
 #include "forms/main/titlelistview.h"
+#include "forms/player/playguard.h"
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -50,6 +52,13 @@ struct Family
     QWidget *refusal() const { return f.showform->findChild<QWidget *>(u"playRefusal"_s); }
     QString refusalText() const { return f.showform->findChild<QLabel *>(u"playRefusalText"_s)->text(); }
     QWidget *notice() const { return f.showform->findChild<QWidget *>(u"timeNotice"_s); }
+    // Waits for the player's next look at the controls: the player's own handler runs before
+    // the spy's, so it has seen whatever the test set before.
+    bool checked() const
+    {
+        QSignalSpy checks(f.showform->findChild<PlayGuard *>(), &PlayGuard::checkDue);
+        return checks.wait(5000);
+    }
 
     FormFixture f;
     FamilyControls family;
@@ -124,7 +133,7 @@ void tst_PlayerFamily::noticeOnce()
     t.watched(50);
     t.playSelected();
     QVERIFY(t.movie());
-    QTest::qWait(1500);
+    QVERIFY(t.checked());
     QVERIFY(!t.notice()->isVisible());
 
     t.watched(15);
@@ -138,7 +147,7 @@ void tst_PlayerFamily::noticeOnce()
     t.f.showform->findChild<QAbstractButton *>(u"sSpeedButton3"_s)->click();
     QTRY_VERIFY_WITH_TIMEOUT(!t.notice()->isVisible(), 15000);
     t.watched(10);
-    QTest::qWait(2500);
+    QVERIFY(t.checked());
     QVERIFY(!t.notice()->isVisible());
     QVERIFY(t.movie());
     QVERIFY(!t.refusal()->isVisible());
@@ -164,7 +173,7 @@ void tst_PlayerFamily::finishingThenStop()
     movie->showFrame(2400);
 
     t.watched(60);
-    QTest::qWait(1500);
+    QVERIFY(t.checked());
     QVERIFY(movie);
     QVERIFY(!t.refusal()->isVisible());
     if (atItsEnd) {
@@ -174,7 +183,7 @@ void tst_PlayerFamily::finishingThenStop()
         QCOMPARE(t.f.store->position(First), std::nullopt);
     } else {
         t.f.clock.wait(4 * 60 * 1000);
-        QTest::qWait(1500);
+        QVERIFY(t.checked());
         QVERIFY(movie);
         t.f.clock.wait(60 * 1000);
         QTRY_VERIFY(!movie);
