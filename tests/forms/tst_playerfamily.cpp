@@ -166,6 +166,8 @@ void tst_PlayerFamily::finishingThenStop()
 {
     QFETCH(bool, atItsEnd);
     Family t(Family::daily(1));
+    // The movie halts at its end rather than handing over to the next entry.
+    t.f.showform->findChild<QAbstractButton *>(u"continuousPlay"_s)->click();
     t.playSelected();
     const QPointer<FakeMovieControl> movie = t.movie();
     QVERIFY(movie);
@@ -191,7 +193,6 @@ void tst_PlayerFamily::finishingThenStop()
     }
     QVERIFY(t.refusal()->isVisible());
     QCOMPARE(t.refusal()->windowTitle(), TimeUpText);
-    // Continuous play went no further.
     QCOMPARE(t.f.movies.created.size(), 1);
     QCOMPARE(t.playlist->currentIndex().row(), 0);
 
