@@ -296,6 +296,8 @@ void Tmainform::playFromPlaylist(const QString &title)
 
 void Tmainform::OpenMovie(const QString &title)
 {
+    if (!m_showform->mayStartMovie())
+        return;
     m_showform->setWindowTitle(title);
     CurrentMovieUrl = MovieAddress::absolute(m_siteRoot, CurrentMovieUrl);
     if (CurrentMovieUrl.isEmpty())
