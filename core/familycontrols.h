@@ -27,6 +27,9 @@ public:
                    QObject *parent = nullptr);
 
     const FamilySettings &policy() const { return m_policy; }
+    // What the controls read, for the parents' watch report.
+    const LocalStore &store() const { return m_store; }
+    const WatchClock &clock() const { return m_clock; }
     // What the parents' window saved.
     FamilySettings parents() const;
     // Saves the parents' choice; emits changed() when what is in force changes.

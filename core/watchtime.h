@@ -44,6 +44,9 @@ public:
     // when the store's write fails.
     void flush();
 
+    // A Seekable movie halted at its last frame, as reachedEnd() and frameShown() tell.
+    bool halted() const { return m_halted; }
+
 private:
     bool counting() const;
     void settle();

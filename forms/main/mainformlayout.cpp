@@ -190,6 +190,7 @@ void Tmainform::buildBottomBar(QBoxLayout *root)
     toggleLayout->addWidget(sButton2);
 
     FormSupport::buildButtons(this, bottomBar(), sPanel5);
+    FormSupport::barButton(sPanel5, "parentsButton")->setToolTip(QStringLiteral("家长设置"));
     sLabel3 = named(new QLabel(QStringLiteral("点击网页,也可以直接播放"), sPanel5), "sLabel3");
     sLabel3->setFont(tahoma(11));
     sLabel3->move(410, 11);

@@ -54,6 +54,7 @@ FormSupport::Table<Tmainform::Button> Tmainform::bottomBar()
     static const Button buttons[] = {
         {&Tmainform::sPanel6, ButtonKind::Push, "sButton2", u"关闭列表", {151, 0, 75, 36}, -1, &Tmainform::sButton2Click, &Tmainform::sButton2},
         {&Tmainform::sPanel5, ButtonKind::Speed, "sSpeedButton1", nullptr, {19, 3, 30, 30}, 12, &Tmainform::sSpeedButton1Click},
+        {&Tmainform::sPanel5, ButtonKind::Speed, "parentsButton", nullptr, {55, 3, 30, 30}, 24, &Tmainform::openParents},
         {&Tmainform::sPanel9, ButtonKind::Push, "sButton7", nullptr, {3, 0, 42, 36}, 19, &Tmainform::sButton7Click, &Tmainform::sButton7},
         {&Tmainform::sPanel9, ButtonKind::Push, "sButton8", nullptr, {47, 0, 42, 36}, 20, &Tmainform::sButton8Click, &Tmainform::sButton8},
         {&Tmainform::sPanel9, ButtonKind::Push, "sButton9", nullptr, {90, 0, 42, 36}, 18, &Tmainform::sButton9Click},

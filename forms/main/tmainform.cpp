@@ -13,6 +13,7 @@
 #include "forms/main/playlistbox.h"
 #include "forms/main/titlelist.h"
 #include "forms/main/titlelistview.h"
+#include "forms/parents/tparentsform.h"
 #include "forms/player/tshowform.h"
 #include "platform/browsercontrol.h"
 #include "platform/enginecallback.h"
@@ -23,6 +24,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QScopedValueRollback>
+#include <QShortcut>
 #include <QTreeView>
 
 Tmainform::Tmainform(std::unique_ptr<TitleLookup> lookup, const QString &siteRoot,
@@ -95,6 +97,10 @@ void Tmainform::connectEvents()
     FormSupport::connectMenus(this, menus());
     connectGuarded(sButton1, &QAbstractButton::clicked, this, &Tmainform::sButton1Click);
     connectGuarded(sEdit1, &QLineEdit::textChanged, this, &Tmainform::sEdit1Change);
+    // Also while the player window is in front.
+    auto *parentsKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), this);
+    parentsKey->setContext(Qt::ApplicationShortcut);
+    connectGuarded(parentsKey, &QShortcut::activated, this, &Tmainform::openParents);
 
     const auto popup = [this](QWidget *owner, QMenu *menu) {
         connect(owner, &QWidget::customContextMenuRequested, this, [owner, menu](const QPoint &pos) {
@@ -220,6 +226,12 @@ void Tmainform::sButton9Click()
         WebBrowser1->Refresh();
 }
 
+void Tmainform::openParents()
+{
+    if (m_family)
+        Tparentsform::open(*m_family, *m_pin, this);
+}
+
 void Tmainform::WebBrowser1CommandStateChange(int command, bool enable)
 {
     if (command == BrowserControl::CommandForward)
@@ -302,6 +314,8 @@ void Tmainform::playFromPlaylist(const QString &title)
 
 void Tmainform::OpenMovie(const QString &title)
 {
+    if (!m_showform->mayStartMovie())
+        return;
     m_routes.checkPlayable(title, m_treeParent);
     m_showform->setWindowTitle(title);
     CurrentMovieUrl = MovieAddress::absolute(m_siteRoot, CurrentMovieUrl);

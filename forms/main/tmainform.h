@@ -91,6 +91,8 @@ private:
     void sButton7Click();
     void sButton8Click();
     void sButton9Click();
+    // Ctrl+Shift+P and the lock button: the PIN, then the parents' window.
+    void openParents();
 
     // Browser events.
     void WebBrowser1BeforeNavigate2(const QString &url, bool *cancel);

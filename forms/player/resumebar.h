@@ -1,15 +1,10 @@
 #pragma once
 
-#include <QFrame>
-
-class QTimer;
+#include "movieoverlay.h"
 
 // The small bar over the movie's bottom edge that says the movie goes on from where it was left,
 // with a button to start from the beginning instead. It goes away by itself.
-//
-// The movie's web view draws over every widget beside it, so the bar is a frameless window of
-// its own that keeps to the movie area's bottom edge while its window moves, resizes and hides.
-class ResumeBar : public QFrame
+class ResumeBar : public MovieOverlay
 {
     Q_OBJECT
 
@@ -21,17 +16,7 @@ public:
 
     // Shows the bar for ShownMs.
     void showNotice();
-    void dismiss();
 
 Q_SIGNALS:
     void fromStartClicked();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    void follow();
-
-    QWidget *m_area = nullptr;
-    QTimer *m_timer = nullptr;
 };

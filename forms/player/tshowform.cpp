@@ -6,6 +6,7 @@
 #include "core/watchclock.h"
 #include "forms/player/fullscreen.h"
 #include "forms/player/playerkeys.h"
+#include "forms/player/playguard.h"
 #include "forms/player/playlist.h"
 #include "forms/player/positionbar.h"
 #include "forms/player/resumebar.h"
@@ -36,8 +37,9 @@ const QString VolumeKey = QStringLiteral("player/volume");
 const QString MutedKey = QStringLiteral("player/muted");
 const QString ContinuousPlayKey = QStringLiteral("player/continuousPlay");
 
-// How often the seconds watched are written: a program killed loses at most this much.
-constexpr int WatchFlushMs = 10000;
+// How often the seconds watched are written: a program killed loses at most this much, and the
+// daily time, read from the store, runs this much late at most.
+constexpr int WatchFlushMs = 5000;
 
 // An open popup menu, or a modal box that is not one of the program's own
 // windows, reads its keys in a loop of its own; they are not the program's
@@ -74,6 +76,7 @@ Tshowform::Tshowform(MovieControlFactory &movies, LocalStore &store, const Watch
     : QWidget(parent, Qt::Window)
     , m_movies(movies)
     , m_store(store)
+    , m_clock(clock)
     , m_watch(store, clock)
     , m_watchFlush(new QTimer(this))
 {
@@ -106,6 +109,19 @@ void Tshowform::attachPlaylist(Playlist *playlist)
 void Tshowform::attachFamily(FamilyControls &family)
 {
     m_family = &family;
+    m_guard = new PlayGuard(family, m_clock, m_movieArea, this);
+    connect(m_guard, &PlayGuard::checkDue, this, [this] { ErrorReport::run([this] { familyCheck(false); }); });
+}
+
+bool Tshowform::mayStartMovie()
+{
+    if (!m_guard || m_guard->mayStart())
+        return true;
+    dropMovie();
+    show();
+    raise();
+    activateWindow();
+    return false;
 }
 
 void Tshowform::buildLayout()
@@ -191,20 +207,8 @@ void Tshowform::connectEvents()
 
 MovieControl *Tshowform::replaceMovieControl(MovieSource source, const QString &title)
 {
-    // The store failing must not keep the child from the movie: its message comes once the
-    // movie is on its way.
-    rememberLater([this] {
-        loadSettings();
-        keepPlace();
-        m_watch.stop();
-    });
-    delete m_movie;
-    m_movie = nullptr;
+    dropMovie();
     m_title = title;
-    m_place.reset();
-    resumeBar->dismiss();
-    positionBar->reset();
-    m_keys->takeBack();
     m_movie = m_movies.create(m_movieArea);
     ++m_movieSerial;
     m_movieSource = source;
@@ -218,6 +222,37 @@ MovieControl *Tshowform::replaceMovieControl(MovieSource source, const QString &
     // The main window plays every movie it opens.
     setMoviePlaying(true);
     return m_movie;
+}
+
+// The movie leaves the player, kept where it was left as a close keeps it. The store failing
+// must not keep the child from the next movie: its message comes once that is on its way.
+void Tshowform::dropMovie()
+{
+    rememberLater([this] {
+        loadSettings();
+        keepPlace();
+        m_watch.stop();
+    });
+    delete m_movie;
+    m_movie = nullptr;
+    m_title.clear();
+    m_place.reset();
+    setMoviePlaying(false);
+    resumeBar->dismiss();
+    positionBar->reset();
+    m_keys->takeBack();
+    if (m_guard)
+        m_guard->movieGone();
+}
+
+// The family's controls over the movie in the player, every second and at its end: true when
+// they stopped it.
+bool Tshowform::familyCheck(bool arrivedAtEnd)
+{
+    if (!m_guard || !m_guard->check(m_movie != nullptr, arrivedAtEnd || m_watch.halted()))
+        return false;
+    dropMovie();
+    return true;
 }
 
 void Tshowform::programEnds()
@@ -267,7 +302,10 @@ void Tshowform::connectMovie()
                 return;
             m_place.reachedEnd();
             m_watch.reachedEnd();
-            ErrorReport::run([this] { movieReachedEnd(); });
+            ErrorReport::run([this] {
+                if (!familyCheck(true))
+                    movieReachedEnd();
+            });
         },
         Qt::QueuedConnection);
     // A movie that opens a page in a frame it loops through would open it
@@ -418,6 +456,8 @@ void Tshowform::sSpeedButton1Click()
         return;
     if (m_playlist->count() > 0) {
         const int p = m_playlist->selected();
+        if (p > 0 && !mayStartMovie())
+            return;
         m_playlist->select(p > 0 ? p - 1 : -1);
     }
     const int now = m_playlist->selected();
@@ -463,7 +503,7 @@ void Tshowform::sSpeedButton5Click()
     if (!m_playlist || m_playlist->count() == 0)
         return;
     const int p = m_playlist->selected();
-    if (p + 1 >= m_playlist->count())
+    if (p + 1 >= m_playlist->count() || !mayStartMovie())
         return;
     m_playlist->select(p + 1);
     m_playlist->play(m_playlist->title(p + 1));
@@ -563,6 +603,8 @@ void Tshowform::resumeFromStartClick()
 void Tshowform::movieReachedEnd()
 {
     if (!continuousPlay->isChecked() || m_movieSource != MovieSource::Playlist || m_advanceFailed || !m_playlist)
+        return;
+    if (!mayStartMovie())
         return;
     m_advanceFailed = true;
     const int entry = m_playlist->selected() + 1;

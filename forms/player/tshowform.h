@@ -21,6 +21,7 @@ class QTimer;
 class WatchClock;
 class Playlist;
 class PlayerKeys;
+class PlayGuard;
 class PositionBar;
 class ResumeBar;
 class QLabel;
@@ -44,6 +45,9 @@ public:
     // The family's controls, which say when nothing may play; they outlive the player. A player
     // without them plays whenever asked.
     void attachFamily(FamilyControls &family);
+    // Before a movie starts: false when the family's controls let nothing play now; the player
+    // then shows why over the movie area, in front, and any movie in it stops.
+    bool mayStartMovie();
 
     const ImageList &sAlphaImageList1() const { return m_images; }
     MovieControl *ShockwaveFlash1() const { return m_movie; }
@@ -105,6 +109,8 @@ private:
     void resumeFromStartClick();
 
     void connectMovie();
+    void dropMovie();
+    bool familyCheck(bool arrivedAtEnd);
     void setPlayImage(int index);
     void setMuted(bool muted);
     int volume() const;
@@ -119,7 +125,9 @@ private:
 
     MovieControlFactory &m_movies;
     LocalStore &m_store;
+    const WatchClock &m_clock;
     FamilyControls *m_family = nullptr;
+    PlayGuard *m_guard = nullptr;
     Playlist *m_playlist = nullptr;
     ImageList m_images;
     MovieControl *m_movie = nullptr;

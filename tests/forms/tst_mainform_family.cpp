@@ -40,8 +40,10 @@ struct FamilyFixture : FormFixture
     {
         family = std::make_unique<FamilyControls>(*store, clock, controls == Controls::None ? policy : settingsFor(controls));
         pin = std::make_unique<ParentPin>(*store, clock);
-        if (controls != Controls::None || policy != FamilySettings())
+        if (controls != Controls::None || policy != FamilySettings()) {
             mainform->attachFamily(*family, *pin);
+            showform->attachFamily(*family);
+        }
         fillCatalogue();
     }
 
@@ -129,6 +131,7 @@ private Q_SLOTS:
     void playRoutes_data();
     void playRoutes();
     void playLinkOffTheTreeAsksOnce();
+    void playersGateComesFirst();
     void treeShowsApprovedCategories_data();
     void treeShowsApprovedCategories();
     void treeFollowsTheParentsChoice();
@@ -256,6 +259,19 @@ void tst_MainFormFamily::playLinkOffTheTreeAsksOnce()
     QCoreApplication::processEvents();
     QCOMPARE(f.errors.size(), 1);
     QCOMPARE(f.movies.created.size(), 1);
+}
+
+// At bedtime the player says so and nothing is asked of the catalogue about the category.
+void tst_MainFormFamily::playersGateComesFirst()
+{
+    FamilySettings policy = settingsFor(Controls::Songs);
+    policy.bedtime = Bedtime{QTime(14, 0), QTime(16, 0)};
+    FamilyFixture f(Controls::None, policy);
+    f.clock.setTimeOfDay(QTime(15, 0));
+    runRoute(f, u"history"_s, u"喜羊羊与灰太狼"_s);
+    QCOMPARE(f.lookup->calls.filter(u"categoryOf"_s), QStringList());
+    QVERIFY(f.errors.isEmpty());
+    QVERIFY(f.movies.created.isEmpty());
 }
 
 void tst_MainFormFamily::treeShowsApprovedCategories_data()

@@ -3,6 +3,7 @@
 // control, as when the family plays it again; the movie's own reports of the frames it runs say
 // which frame it showed.
 #include "app/errorhandler.h"
+#include "core/familycontrols.h"
 #include "core/localstore.h"
 #include "core/watchclock.h"
 #include "forms/player/tshowform.h"
@@ -75,6 +76,7 @@ private Q_SLOTS:
     void endedStartsFromFrameOne_data();
     void endedStartsFromFrameOne();
     void closedBeforeItStartsFallsSilent();
+    void timeUpLetsTheCartoonFinish();
 
 private:
     // Opens the title as the main window does. The spy records the movie's frame reports from
@@ -254,6 +256,32 @@ void tst_RealResume::closedBeforeItStartsFallsSilent()
                  qPrintable(u"round %1: the hidden movie played on, from frame %2 to %3 (%4 reports at the close)"_s
                                 .arg(round).arg(settled).arg(lastRun(*reports)).arg(reported)));
     }
+}
+
+// The day's time running out while a cartoon plays lets it play to its real end; then it is gone,
+// the reason shows over the player, and nothing else starts.
+void tst_RealResume::timeUpLetsTheCartoonFinish()
+{
+    FamilySettings policy;
+    policy.dailyMinutes = 1;
+    FamilyControls family(*m_store, m_clock, policy);
+    m_player->attachFamily(family);
+    std::unique_ptr<QSignalSpy> reports;
+    open(u"halts.swf"_s, reports);
+    QTRY_VERIFY_WITH_TIMEOUT(slider()->isEnabled(), 20000);
+
+    m_store->addWatchedSeconds(u"别的"_s, m_clock.today(), 60);
+    QTest::qWait(2500);
+    QVERIFY(m_player->ShockwaveFlash1());
+    slider()->setValue(TotalFrames - 40);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_player->ShockwaveFlash1(), 15000);
+    QCOMPARE(lastRun(*reports), TotalFrames);
+    auto *refusal = m_player->findChild<QWidget *>(u"playRefusal"_s);
+    QVERIFY(refusal->isVisible());
+    QCOMPARE(refusal->windowTitle(), u"今天的动画时间到了"_s);
+    QCOMPARE(m_store->position(Title), std::nullopt);
+    QVERIFY(!m_player->mayStartMovie());
+    m_player.reset();
 }
 
 int main(int argc, char *argv[])
