@@ -64,6 +64,14 @@ LinkedMovie CatalogueLookup::movieById(const QString &id)
     return movie;
 }
 
+QString CatalogueLookup::categoryOf(const QString &title)
+{
+    CatalogueQuery::open(UniQuery1, Statements::ClassNameByTitle, title);
+    const QString classname = CatalogueQuery::firstValue(UniQuery1, QStringLiteral("classname"));
+    UniQuery1.Close();
+    return classname;
+}
+
 QStringList CatalogueLookup::titlesLike(const QString &text)
 {
     CatalogueQuery::open(UniQuery1, Statements::TitlesLike, text);

@@ -16,6 +16,7 @@ public:
     QString classNameOf(const QString &classid) override;
     QString movieOf(const QString &title) override;
     LinkedMovie movieById(const QString &id) override;
+    QString categoryOf(const QString &title) override;
     QStringList titlesLike(const QString &text) override;
     void close() override;
     void disconnect() override;

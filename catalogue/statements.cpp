@@ -18,6 +18,10 @@ const Statement ClassNameById{"ClassNameById",
     u"SELECT `classname` FROM`morrowick_enewsclass` where classid="_s, QString(), Statement::Number};
 const Statement MovieById{"MovieById",
     u"SELECT`flashurl`,`title` FROM`morrowick_ecms_game` WHERE id= "_s, QString(), Statement::Number};
+// Ours, for the parents' approved categories: the class of the title's first row, one row at most.
+const Statement ClassNameByTitle{"ClassNameByTitle",
+    u"SELECT `classname` FROM `morrowick_ecms_game` LEFT JOIN `morrowick_enewsclass` USING (`classid`) WHERE `title`='"_s,
+    u"' LIMIT 1"_s, Statement::Text};
 }
 
 QString Statement::preparedText() const

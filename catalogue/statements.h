@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// One of the seven fixed catalogue statements: a fixed text, the value, then afterValue.
+// One of the eight fixed catalogue statements: a fixed text, the value, then afterValue.
 struct Statement
 {
     const char *name;
@@ -24,4 +24,5 @@ extern const Statement FlashUrlByTitle;
 extern const Statement DetailByTitle;
 extern const Statement ClassNameById;
 extern const Statement MovieById;
+extern const Statement ClassNameByTitle;
 }

@@ -36,6 +36,8 @@ public:
     virtual QString movieOf(const QString &title) = 0;
     // The movie with the play link's item id.
     virtual LinkedMovie movieById(const QString &id) = 0;
+    // The class name of the title's first row; "" when there is no row or its class has none.
+    virtual QString categoryOf(const QString &title) = 0;
     // Every title containing the text, in catalogue order.
     virtual QStringList titlesLike(const QString &text) = 0;
     // Closes the result a movie lookup left open.

@@ -1,5 +1,7 @@
 #include "sitepages.h"
 
+#include <QUrl>
+
 #include <iterator>
 
 namespace SitePages {
@@ -65,6 +67,27 @@ QString detailPage(const QString &siteRoot, const QString &className, const QStr
         return {};
     const QString suffix = className == u"动画片" ? QStringLiteral(".htm") : QStringLiteral(".html");
     return siteRoot + folder + id + suffix;
+}
+
+namespace {
+
+int explicitPort(const QUrl &url)
+{
+    const int port = url.port();
+    return port == (url.scheme() == u"https" ? 443 : 80) ? -1 : port;
+}
+
+} // namespace
+
+bool staysOnSite(const QString &siteRoot, const QString &url)
+{
+    const QUrl address(url);
+    const QString scheme = address.scheme();
+    if (scheme == u"about" || scheme == u"javascript")
+        return true;
+    const QUrl site(siteRoot);
+    return (scheme == u"http" || scheme == u"https") && !address.host().isEmpty()
+        && address.host() == site.host() && explicitPort(address) == explicitPort(site);
 }
 
 } // namespace SitePages

@@ -24,4 +24,9 @@ QString classFolder(const QString &className);
 // address without its site part is ever opened.
 QString detailPage(const QString &siteRoot, const QString &className, const QString &id);
 
+// True for an address that keeps the browser on the site's host: http or https on the site
+// root's host and port (a scheme's own default port counting as none, so that the site's pages
+// over https are the site's too), and about: and javascript: addresses, which reach no host.
+bool staysOnSite(const QString &siteRoot, const QString &url);
+
 } // namespace SitePages

@@ -2,8 +2,8 @@
 
 #include <unordered_map>
 
-// Indexes carry the node that holds their row; rows are never removed, so a
-// row number names the same child for the model's whole life.
+// Indexes carry the node that holds their row; rows are never removed one by
+// one, so a row number names the same child until the model is cleared.
 struct TitleTreeModel::Node
 {
     Node *parent = nullptr;
@@ -106,4 +106,11 @@ void TitleTreeModel::append(const QModelIndex &parent, const QStringList &captio
     }
     holder->captions.append(captions);
     endInsertRows();
+}
+
+void TitleTreeModel::clear()
+{
+    beginResetModel();
+    m_root = std::make_unique<Node>();
+    endResetModel();
 }

@@ -7,9 +7,10 @@
 #include <memory>
 
 // A tree of captions, one column: children keep the order in which they were
-// added, and nothing is ever removed. A node's children are packed in one
-// TitleStore; a child gets a node of its own only once it has children, so a
-// category of 100,000 titles costs little more than their characters.
+// added, and nothing is removed but the whole tree at once. A node's children
+// are packed in one TitleStore; a child gets a node of its own only once it has
+// children, so a category of 100,000 titles costs little more than their
+// characters.
 class TitleTreeModel : public QAbstractItemModel
 {
     Q_OBJECT
@@ -31,6 +32,8 @@ public:
     // invalid index adds top-level nodes. Throws Error "Unable to insert a
     // line" when the node cannot take them, and adds none then.
     void append(const QModelIndex &parent, const QStringList &captions);
+    // Removes every node; views see one reset.
+    void clear();
 
 private:
     struct Node;

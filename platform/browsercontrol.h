@@ -25,6 +25,10 @@ public:
     virtual void GoForward() = 0;
     virtual void Refresh() = 0;
 
+    // While BeforeNavigate2 is reported: true when the navigation is that of a frame inside
+    // the page, false for the page's own.
+    bool navigatingFrame() const { return m_navigatingFrame; }
+
 Q_SIGNALS:
     // Reported before every navigation; setting *cancel stops it.
     void BeforeNavigate2(const QString &url, bool *cancel);
@@ -33,4 +37,7 @@ Q_SIGNALS:
     void NewWindow2(BrowserControl **ppDisp);
     // command is CommandForward or CommandBack.
     void CommandStateChange(int command, bool enable);
+
+protected:
+    bool m_navigatingFrame = false;
 };

@@ -4,6 +4,7 @@
 #include "platform/enginecallback.h"
 
 #include <QAction>
+#include <QScopedValueRollback>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -19,10 +20,11 @@ public:
 protected:
     // Every navigation comes here: typed, link, form post, redirect,
     // back/forward, reload, and those of frames inside the page.
-    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool) override
+    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) override
     {
         // A handler that raises after setting cancel keeps the navigation cancelled.
         bool cancel = false;
+        const QScopedValueRollback frame(m_browser->m_navigatingFrame, !isMainFrame);
         runEngineCallback([&] { Q_EMIT m_browser->BeforeNavigate2(url.toString(), &cancel); });
         return !cancel;
     }

@@ -216,25 +216,16 @@ void Tmainform::buildMenus()
         list->setContextMenuPolicy(Qt::CustomContextMenu);
 }
 
+// Only the approved categories, built again when they change.
 void Tmainform::buildTree()
 {
-    struct Group
-    {
-        const char16_t *caption;
-        std::initializer_list<const char16_t *> categories;
-    };
-    const Group groups[] = {
-        {u"听儿歌", {u"中文儿歌", u"英文儿歌", u"童谣", u"外文儿歌"}},
-        {u"儿童故事", {u"经典小故事", u"童话故事", u"寓言故事", u"成语故事", u"神话传说", u"木偶奇遇记", u"三国演义"}},
-        {u"学知识", {u"唐诗宋词", u"快乐拼音", u"幼儿启蒙", u"英语教育", u"百科常识", u"幼儿英语", u"儿童英语", u"少儿英语", u"学汉字", u"快乐绘本"}},
-        {u"儿童游戏", {u"益智游戏", u"拼图填色", u"数学游戏", u"语文游戏"}},
-    };
-    for (const Group &group : groups) {
-        m_categories->append({}, {QString::fromUtf16(group.caption)});
-        QStringList categories;
-        for (const char16_t *category : group.categories)
-            categories.append(QString::fromUtf16(category));
-        m_categories->append(m_categories->index(m_categories->rowCount() - 1, 0), categories);
+    const std::optional<QList<CategoryTree::Group>> groups = m_routes.changedTree();
+    if (!groups)
+        return;
+    m_categories->clear();
+    for (const CategoryTree::Group &group : *groups) {
+        m_categories->append({}, {group.caption});
+        m_categories->append(m_categories->index(m_categories->rowCount() - 1, 0), group.categories);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "catalogue/titlelookup.h"
 #include "core/errorreport.h"
+#include "core/familycontrols.h"
 #include "core/historyfile.h"
 #include "core/movieaddress.h"
 #include "core/playlink.h"
@@ -33,6 +34,7 @@ Tmainform::Tmainform(std::unique_ptr<TitleLookup> lookup, const QString &siteRoo
     , m_siteRoot(siteRoot)
     , m_history(HistoryFile::pathBeside(historyFolder))
     , m_lookup(std::move(lookup))
+    , m_routes(siteRoot, *m_lookup)
     , WebBrowser1(webBrowser1)
     , WebBrowser3(webBrowser3)
 {
@@ -72,6 +74,19 @@ void Tmainform::attachFamily(FamilyControls &family, ParentPin &pin)
 {
     m_family = &family;
     m_pin = &pin;
+    m_routes.attach(family);
+    FormSupport::connectGuarded(m_family, &FamilyControls::changed, this, &Tmainform::familyChanged);
+    buildTree();
+}
+
+// The store's parents' choice arrives after start-up, and the parents' window saves new ones.
+void Tmainform::familyChanged()
+{
+    buildTree();
+    if (!m_routes.searchAllowed()) {
+        sListBox3->titles()->clear();
+        sListBox3->hide();
+    }
 }
 
 void Tmainform::connectEvents()
@@ -233,6 +248,7 @@ void Tmainform::WebBrowser1NewWindow2(BrowserControl **ppDisp)
 // A page a movie opens comes up in the browser, as the site's pop-ups do.
 void Tmainform::showformLinkOpened(const QUrl &url)
 {
+    m_routes.checkAddress(url.toString());
     WebBrowser1->Navigate(url.toString());
     raise();
     activateWindow();
@@ -240,12 +256,14 @@ void Tmainform::showformLinkOpened(const QUrl &url)
 
 void Tmainform::WebBrowser3BeforeNavigate2(const QString &url, bool *cancel)
 {
-    WebBrowser1->Navigate(url);
     *cancel = true;
+    m_routes.checkAddress(url);
+    WebBrowser1->Navigate(url);
 }
 
 void Tmainform::WebBrowser1BeforeNavigate2(const QString &url, bool *cancel)
 {
+    m_routes.checkAddress(url, cancel, WebBrowser1->navigatingFrame());
     if (!PlayLink::isPlayLink(url))
         return;
     *cancel = true;
@@ -298,6 +316,7 @@ void Tmainform::OpenMovie(const QString &title)
 {
     if (!m_showform->mayStartMovie())
         return;
+    m_routes.checkPlayable(title, m_treeParent);
     m_showform->setWindowTitle(title);
     CurrentMovieUrl = MovieAddress::absolute(m_siteRoot, CurrentMovieUrl);
     if (CurrentMovieUrl.isEmpty())
@@ -358,8 +377,10 @@ void Tmainform::N6Click()
 
 void Tmainform::N11Click()
 {
-    if (const auto title = selectedLeaf())
+    if (const auto title = selectedLeaf()) {
+        const QScopedValueRollback parent(m_treeParent, m_categories->caption(selectedNode().parent()));
         getplay(*title);
+    }
 }
 
 void Tmainform::N8Click()
@@ -372,6 +393,7 @@ void Tmainform::N8Click()
 
 void Tmainform::sButton1Click()
 {
+    m_routes.checkSearch();
     const QString text = sEdit1->text();
     if (text.isEmpty()) {
         sListBox3->hide();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/historystore.h"
+#include "forms/main/familyroutes.h"
 #include "forms/formsupport.h"
 
 #include <QWidget>
@@ -100,6 +101,9 @@ private:
     void WebBrowser1CommandStateChange(int command, bool enable);
     void WebBrowser3BeforeNavigate2(const QString &url, bool *cancel);
 
+    // The family's controls changed what is in force.
+    void familyChanged();
+
     // Category tree.
     void sTreeView1Click();
     void sTreeView1DblClick();
@@ -150,6 +154,7 @@ private:
     // Set by the first show, which loads the history.
     bool m_shown = false;
     std::unique_ptr<TitleLookup> m_lookup;
+    FamilyRoutes m_routes;
     BrowserControl *WebBrowser1 = nullptr;
     BrowserControl *WebBrowser3 = nullptr;
     Tshowform *m_showform = nullptr;
@@ -158,6 +163,8 @@ private:
     std::unique_ptr<PlaylistBox> m_playlist;
     // Set while a playlist entry is being played.
     bool m_playingFromPlaylist = false;
+    // Set while a title of the tree is being played: the caption of the node above it.
+    QString m_treeParent;
 
     // Right-hand list panel.
     QWidget *sPanel1 = nullptr;

@@ -1,4 +1,4 @@
-// The client's account exactly as docs/DEPLOYMENT.md creates it: the seven statements run
+// The client's account exactly as docs/DEPLOYMENT.md creates it: the eight statements run
 // through the catalogue classes, and everything else is refused by the server.
 #include "catalogue/cataloguequery.h"
 #include "catalogue/uniconnection.h"
@@ -119,6 +119,7 @@ void TestCatalogueAccount::statementsRun_data()
     QTest::newRow("DetailByTitle") << &Statements::DetailByTitle << u"两只老虎"_s << QStringList{u"id"_s, u"flashurl"_s, u"classid"_s};
     QTest::newRow("ClassNameById") << &Statements::ClassNameById << u"60"_s << QStringList{u"classname"_s};
     QTest::newRow("MovieById") << &Statements::MovieById << u"1234"_s << QStringList{u"flashurl"_s, u"title"_s};
+    QTest::newRow("ClassNameByTitle") << &Statements::ClassNameByTitle << u"小星星"_s << QStringList{u"classname"_s};
 }
 
 // The same rows as for an account that may read the whole database.

@@ -43,6 +43,8 @@ private:
         }
         if (call == u"titlesLike")
             return lookup.titlesLike(value).join(u'|');
+        if (call == u"categoryOf")
+            return lookup.categoryOf(value);
         qFatal("no lookup %s", qPrintable(call));
     }
     static QStringList sentSince(int before) { return TestDatabase::executedStatementTexts().mid(before); }
@@ -78,6 +80,10 @@ void TestCatalogueLookup::sequences_data()
         << QStringList{sent(MovieById, u"1234"_s)};
     QTest::newRow("play link: no row")
         << u"movieById"_s << u"999999"_s << u"|"_s << QStringList{sent(MovieById, u"999999"_s)};
+    QTest::newRow("approved categories: the class of the first row")
+        << u"categoryOf"_s << u"小星星"_s << u"中文儿歌"_s << QStringList{sent(ClassNameByTitle, u"小星星"_s)};
+    QTest::newRow("approved categories: no row")
+        << u"categoryOf"_s << u"没有这首歌"_s << QString() << QStringList{sent(ClassNameByTitle, u"没有这首歌"_s)};
     QTest::newRow("search: the text is the pattern")
         << u"titlesLike"_s << u"下划线_歌"_s << u"下划线_歌|下划线-歌"_s << QStringList{sent(TitlesLike, u"下划线_歌"_s)};
 }

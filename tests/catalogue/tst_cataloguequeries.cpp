@@ -1,4 +1,4 @@
-// The seven statements against the seed catalogue (tests/mariadb/seed.sql) on a real server.
+// The eight statements against the seed catalogue (tests/mariadb/seed.sql) on a real server.
 #include "catalogue/cataloguequery.h"
 #include "catalogue/uniconnection.h"
 #include "support/testdatabase.h"
@@ -74,6 +74,8 @@ void TestCatalogueQueries::sentText_data()
                                    << u"SELECT `classname` FROM`morrowick_enewsclass` where classid=13"_s;
     QTest::newRow("MovieById") << &Statements::MovieById << u"1234"_s
                                << u"SELECT`flashurl`,`title` FROM`morrowick_ecms_game` WHERE id= 1234"_s;
+    QTest::newRow("ClassNameByTitle") << &Statements::ClassNameByTitle << u"小星星"_s
+        << u"SELECT `classname` FROM `morrowick_ecms_game` LEFT JOIN `morrowick_enewsclass` USING (`classid`) WHERE `title`='小星星' LIMIT 1"_s;
 }
 
 // The server logs a bound statement with its value written in: for a plain value that is the
@@ -134,6 +136,12 @@ void TestCatalogueQueries::rows_data()
     QTest::newRow("movie by 6-digit id") << &Statements::MovieById << u"123456"_s << u"title"_s << QStringList{u"桃园三结义"_s};
     QTest::newRow("movie with a flashurl from the root") << &Statements::MovieById << u"1202"_s << u"flashurl"_s
                                                          << QStringList{u"/d/file/tingerge/yingwenerge/1202.swf"_s};
+    QTest::newRow("class name of a title in three classes: its first row's")
+        << &Statements::ClassNameByTitle << u"小星星"_s << u"classname"_s << QStringList{u"中文儿歌"_s};
+    QTest::newRow("class name of a cartoon") << &Statements::ClassNameByTitle << u"喜羊羊与灰太狼"_s << u"classname"_s
+                                             << QStringList{u"动画片"_s};
+    QTest::newRow("class name of a title with a quote") << &Statements::ClassNameByTitle << u"It's -- not; a comment"_s
+                                                        << u"classname"_s << QStringList{u"Kids' Corner"_s};
 }
 
 void TestCatalogueQueries::rows()
@@ -195,6 +203,8 @@ void TestCatalogueQueries::noRows_data()
     QTest::newRow("DetailByTitle") << &Statements::DetailByTitle << u"没有这个节目"_s << u"id"_s;
     QTest::newRow("ClassNameById") << &Statements::ClassNameById << u"9999"_s << u"classname"_s;
     QTest::newRow("MovieById") << &Statements::MovieById << u"99999999"_s << u"flashurl"_s;
+    QTest::newRow("ClassNameByTitle") << &Statements::ClassNameByTitle << u"没有这个节目"_s << u"classname"_s;
+    QTest::newRow("ClassNameByTitle with a class name") << &Statements::ClassNameByTitle << u"中文儿歌"_s << u"classname"_s;
     QTest::newRow("negative number") << &Statements::MovieById << u"-1"_s << u"flashurl"_s;
 }
 
@@ -230,7 +240,8 @@ void TestCatalogueQueries::hostileText_data()
         {"control characters", u"\0\n\r\x1a"_s},
     };
     const QList<const Statement *> statements{&Statements::ClassIdByName, &Statements::TitlesLike,
-                                              &Statements::FlashUrlByTitle, &Statements::DetailByTitle};
+                                              &Statements::FlashUrlByTitle, &Statements::DetailByTitle,
+                                              &Statements::ClassNameByTitle};
     for (const auto &[name, value] : values) {
         for (const Statement *statement : statements)
             QTest::addRow("%s: %s", statement->name, name) << statement << value;

@@ -1,4 +1,4 @@
-// The address rules of the windows: detail pages, play links and movie addresses.
+// The address rules of the windows: detail pages, play links, movie addresses and the site's host.
 #include "core/movieaddress.h"
 #include "core/playlink.h"
 #include "core/sitepages.h"
@@ -20,6 +20,8 @@ private Q_SLOTS:
     void playLink();
     void movieAddress_data();
     void movieAddress();
+    void staysOnSite_data();
+    void staysOnSite();
 };
 
 namespace {
@@ -153,6 +155,48 @@ void tst_SiteLogic::movieAddress()
     QFETCH(QString, stored);
     QFETCH(QString, expected);
     QCOMPARE(MovieAddress::absolute(root, stored), expected);
+}
+
+void tst_SiteLogic::staysOnSite_data()
+{
+    QTest::addColumn<QString>("siteRoot");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("stays");
+
+    const QString port = u"http://127.0.0.1:8180/"_s;
+    QTest::newRow("home without its slash") << root << u"http://site.test"_s << true;
+    QTest::newRow("detail page") << root << u"http://site.test/tingerge/tongyao/567.html"_s << true;
+    QTest::newRow("play link") << root << u"http://site.test/x/1234_play.html"_s << true;
+    QTest::newRow("query and fragment") << root << u"http://site.test/s/n180.html?page=2#top"_s << true;
+    QTest::newRow("host in capitals") << root << u"HTTP://SITE.TEST/info/about.html"_s << true;
+    QTest::newRow("https on its default port") << root << u"https://site.test/info/about.html"_s << true;
+    QTest::newRow("default port written out") << root << u"http://site.test:80/"_s << true;
+    QTest::newRow("a frame left blank") << root << u"about:blank"_s << true;
+    QTest::newRow("a script of the page") << root << u"javascript:void(0)"_s << true;
+    QTest::newRow("another host") << root << u"http://example.com/"_s << false;
+    QTest::newRow("a host ending in the site's") << root << u"http://evil-site.test/"_s << false;
+    QTest::newRow("a host beginning with the site's") << root << u"http://site.test.example.com/"_s << false;
+    QTest::newRow("the site's host as a sub-domain") << root << u"http://www.site.test/"_s << false;
+    QTest::newRow("the site's host as a user name") << root << u"http://site.test@example.com/"_s << false;
+    QTest::newRow("another port of the site's host") << root << u"http://site.test:8080/"_s << false;
+    QTest::newRow("https on the http port") << root << u"https://site.test:80/"_s << false;
+    QTest::newRow("ftp") << root << u"ftp://site.test/"_s << false;
+    QTest::newRow("a file") << root << u"file:///etc/passwd"_s << false;
+    QTest::newRow("data") << root << u"data:text/html,<a href=x>x</a>"_s << false;
+    QTest::newRow("mail") << root << u"mailto:a@site.test"_s << false;
+    QTest::newRow("no address") << root << QString() << false;
+    QTest::newRow("a relative address") << root << u"info/about.html"_s << false;
+    QTest::newRow("site with a port: that port") << port << u"http://127.0.0.1:8180/s/h180.html"_s << true;
+    QTest::newRow("site with a port: the default port") << port << u"http://127.0.0.1/"_s << false;
+    QTest::newRow("site with a port: another name of the host") << port << u"http://localhost:8180/"_s << false;
+}
+
+void tst_SiteLogic::staysOnSite()
+{
+    QFETCH(QString, siteRoot);
+    QFETCH(QString, url);
+    QFETCH(bool, stays);
+    QCOMPARE(SitePages::staysOnSite(siteRoot, url), stays);
 }
 
 QTEST_GUILESS_MAIN(tst_SiteLogic)

@@ -195,6 +195,14 @@ void tst_TitleModels::treeAtScale()
     QCOMPARE(rows(model, model.index(1, 0)), QStringList{u"童话故事"_s});
     QCOMPARE(rows(model, songs), (QStringList{u"中文儿歌"_s, u"英文儿歌"_s, u"童谣"_s}));
     QCOMPARE(model.rowCount(model.index(2, 0)), 0);
+
+    // Cleared, the model builds again from nothing.
+    model.clear();
+    QCOMPARE(model.rowCount(), 0);
+    model.append({}, {u"儿童游戏"_s});
+    model.append(model.index(0, 0), {u"益智游戏"_s});
+    QCOMPARE(rows(model, model.index(0, 0)), QStringList{u"益智游戏"_s});
+    QVERIFY(!model.hasChildren(model.index(0, 0, model.index(0, 0))));
 }
 
 QTEST_GUILESS_MAIN(tst_TitleModels)

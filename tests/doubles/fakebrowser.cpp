@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 
+#include <QScopedValueRollback>
 #include <QWidget>
 
 using namespace Qt::Literals::StringLiterals;
@@ -44,8 +45,9 @@ void FakeBrowser::Refresh()
     calls << u"Refresh"_s;
 }
 
-bool FakeBrowser::simulateNavigation(const QString &url)
+bool FakeBrowser::simulateNavigation(const QString &url, bool frame)
 {
+    const QScopedValueRollback framed(m_navigatingFrame, frame);
     bool cancel = false;
     Q_EMIT BeforeNavigate2(url, &cancel);
     return cancel;

@@ -22,8 +22,8 @@ public:
     void GoForward() override;
     void Refresh() override;
 
-    // Returns whether a handler cancelled the navigation.
-    bool simulateNavigation(const QString &url);
+    // Returns whether a handler cancelled the navigation, the page's own or a frame's.
+    bool simulateNavigation(const QString &url, bool frame = false);
     // Returns the control that the handler handed back, or null.
     BrowserControl *simulateNewWindow();
     void simulateCommandState(int command, bool enable);

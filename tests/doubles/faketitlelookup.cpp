@@ -39,6 +39,12 @@ LinkedMovie FakeTitleLookup::movieById(const QString &id)
     return linkedMovies.value(id);
 }
 
+QString FakeTitleLookup::categoryOf(const QString &title)
+{
+    record(QStringLiteral("categoryOf"), title);
+    return categories.value(title);
+}
+
 QStringList FakeTitleLookup::titlesLike(const QString &text)
 {
     record(QStringLiteral("titlesLike"), text);

@@ -15,12 +15,14 @@ public:
     QString classNameOf(const QString &classid) override;
     QString movieOf(const QString &title) override;
     LinkedMovie movieById(const QString &id) override;
+    QString categoryOf(const QString &title) override;
     QStringList titlesLike(const QString &text) override;
     void close() override;
     void disconnect() override;
 
     // Calls in order: "titlesOfClass <classname>", "detailOf <title>", "classNameOf <classid>",
-    // "movieOf <title>", "movieById <id>", "titlesLike <text>", "close", "disconnect".
+    // "movieOf <title>", "movieById <id>", "categoryOf <title>", "titlesLike <text>", "close",
+    // "disconnect".
     QStringList calls;
 
     // The answers; a key that is missing gives an empty answer, as a missing row does.
@@ -29,6 +31,7 @@ public:
     QMap<QString, QString> classNames;        // classid -> class name
     QMap<QString, QString> movies;            // title -> movie address
     QMap<QString, LinkedMovie> linkedMovies;  // item id -> movie
+    QMap<QString, QString> categories;        // title -> class name
     QMap<QString, QStringList> searches;      // text -> titles
 
     // The calls named here ("movieOf", "close"...) are recorded, then throw CatalogueError

@@ -1,7 +1,10 @@
 // The main window against the real catalogue server, with test doubles of
 // the browser and the movie control: the tree, detail pages, playing, play
-// links, the tree's commands and the search.
+// links, the tree's commands and the search; the approved categories' statement.
 #include "formfixture.h"
+#include "catalogue/statements.h"
+#include "core/familycontrols.h"
+#include "core/parentpin.h"
 #include "core/titlelistmodel.h"
 #include "forms/main/titlelistview.h"
 #include "support/testdatabase.h"
@@ -39,6 +42,8 @@ private Q_SLOTS:
     void search();
     void searchEmptyBoxRunsNothing();
     void searchDoubleClickTwice();
+    void approvedCategories_data();
+    void approvedCategories();
 
 private:
     static QModelIndex category(QTreeView *tree, const QString &name)
@@ -459,6 +464,61 @@ void tst_MainFormCatalogue::searchDoubleClickTwice()
     QCOMPARE(texts(f.find<TitleListView>("sListBox1")), (QStringList{u"小老鼠上灯台"_s, u"小老鼠上灯台"_s}));
     QCOMPARE(f.browser1->calls.count(u"Navigate http://site.test/tingerge/tongyao/567.html"_s), 2);
     QCOMPARE(list->model()->rowCount(), 1);
+}
+
+void tst_MainFormCatalogue::approvedCategories_data()
+{
+    QTest::addColumn<bool>("limited");
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<bool>("plays");
+
+    const auto sent = [](const Statement &statement, const QString &value) {
+        return statement.fixedText + value + statement.afterValue;
+    };
+    using namespace Statements;
+    QTest::newRow("a cartoon's play link") << true << u"1234"_s << u"喜羊羊与灰太狼"_s
+        << QStringList{sent(MovieById, u"1234"_s), sent(ClassNameByTitle, u"喜羊羊与灰太狼"_s)} << false;
+    QTest::newRow("a song's play link") << true << u"101"_s << u"两只老虎"_s
+        << QStringList{sent(MovieById, u"101"_s), sent(ClassNameByTitle, u"两只老虎"_s)} << true;
+    QTest::newRow("the history") << true << QString() << u"两只老虎"_s
+        << QStringList{sent(FlashUrlByTitle, u"两只老虎"_s), sent(ClassNameByTitle, u"两只老虎"_s)} << true;
+    QTest::newRow("no controls: a cartoon's play link") << false << u"1234"_s << u"喜羊羊与灰太狼"_s
+        << QStringList{sent(MovieById, u"1234"_s)} << true;
+    QTest::newRow("no controls: the history") << false << QString() << u"喜羊羊与灰太狼"_s
+        << QStringList{sent(FlashUrlByTitle, u"喜羊羊与灰太狼"_s)} << true;
+}
+
+// Only while the categories are limited does a play ask the catalogue one statement more.
+void tst_MainFormCatalogue::approvedCategories()
+{
+    QFETCH(bool, limited);
+    QFETCH(QString, route);
+    QFETCH(QString, title);
+    QFETCH(QStringList, statements);
+    QFETCH(bool, plays);
+    FormFixture f(TestDatabase::settings());
+    FamilySettings policy;
+    if (limited)
+        policy.approvedCategories = QStringList{u"中文儿歌"_s};
+    FamilyControls family(*f.store, f.clock, policy);
+    ParentPin pin(*f.store, f.clock);
+    f.mainform->attachFamily(family, pin);
+
+    const int before = TestDatabase::executedStatements();
+    if (route.isEmpty()) {
+        auto *history = f.find<TitleListView>("sListBox1");
+        history->titles()->append(title);
+        history->setCurrentIndex(history->model()->index(0, 0));
+        f.mainform->findChild<QAction *>(u"N18"_s)->trigger();
+    } else {
+        QVERIFY(f.browser1->simulateNavigation(u"http://site.test/x/"_s + route + u"_play.html"_s));
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(TestDatabase::executedStatementTexts().mid(before), statements);
+    QCOMPARE(f.movies.created.size(), plays ? 1 : 0);
+    QCOMPARE(f.errors.size(), plays ? 0 : 1);
 }
 
 QTEST_MAIN(tst_MainFormCatalogue)

@@ -1,8 +1,11 @@
 // Both windows on the real browser and the real movie player, against a
 // local site and the real catalogue server: browsing, playing, play links,
-// pop-ups and the site's fixed pages end to end inside one process.
+// pop-ups and the site's fixed pages end to end inside one process; under the family's
+// controls, the browser on the site's host and only approved titles played.
 #include "app/errorhandler.h"
 #include "catalogue/cataloguelookup.h"
+#include "core/familycontrols.h"
+#include "core/parentpin.h"
 #include "core/localstore.h"
 #include "core/watchclock.h"
 #include "forms/main/tmainform.h"
@@ -45,6 +48,7 @@ private Q_SLOTS:
     void historyButtonsAfterTwoPages();
     void enterInsideThePageTogglesOnce();
     void webViewIsSizedOnce();
+    void familyKeepsTheSiteAndItsApprovedTitles();
 
 private:
     QString shown() const { return m_main->findChild<QWidget *>(u"WebBrowser1"_s)->property("url").toUrl().toString(); }
@@ -57,6 +61,8 @@ private:
     std::unique_ptr<QTemporaryDir> m_storeFolder;
     std::unique_ptr<LocalStore> m_store;
     SystemWatchClock m_clock;
+    std::unique_ptr<FamilyControls> m_family;
+    std::unique_ptr<ParentPin> m_pin;
     std::unique_ptr<Tmainform> m_main;
     Tshowform *m_player = nullptr;
     QStringList m_errors;
@@ -82,6 +88,21 @@ void tst_RealControls::initTestCase()
     m_site.addFile(u"info/about.html"_s, "<!DOCTYPE html><meta charset=utf-8><title>关于</title>关于我们");
     m_site.addFile(u"a.html"_s, "<!DOCTYPE html>a");
     m_site.addFile(u"b.html"_s, "<!DOCTYPE html>b");
+    m_site.addFile(u"family/page.html"_s,
+                   "<!DOCTYPE html><meta charset=utf-8><title>页</title><img src='/family/pic.svg'>"
+                   "<script src='/family/page.js'></script><iframe src='/family/frame.html'></iframe>"
+                   "<iframe src='about:blank'></iframe><iframe src='"
+                       + m_site.url(u"family/framed.html"_s, u"localhost"_s).toUtf8() + "'></iframe>");
+    m_site.addFile(u"family/pic.svg"_s, "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'/>");
+    m_site.addFile(u"family/page.js"_s, "document.title = 'script ran';");
+    m_site.addFile(u"family/frame.html"_s, "<!DOCTYPE html>frame");
+    m_site.addFile(u"tingerge/tongyao/click.html"_s, clicking("href='567_play.html'"));
+    // The same server under another name is another host.
+    m_site.addFile(u"family/away.html"_s,
+                   clicking((u"href='"_s + m_site.url(u"family/linked.html"_s, u"localhost"_s) + u'\'').toUtf8().constData()));
+    m_site.addFile(u"family/linked.html"_s, "<!DOCTYPE html>linked");
+    m_site.addFile(u"family/framed.html"_s, "<!DOCTYPE html>framed");
+    m_site.addFile(u"family/redirected.html"_s, "<!DOCTYPE html>redirected");
 }
 
 void tst_RealControls::init()
@@ -103,6 +124,8 @@ void tst_RealControls::init()
 void tst_RealControls::cleanup()
 {
     m_main.reset();
+    m_pin.reset();
+    m_family.reset();
     m_store.reset();
     ErrorHandler::setPresenter({});
 }
@@ -259,6 +282,51 @@ void tst_RealControls::webViewIsSizedOnce()
     QVERIFY(view->isVisible());
     QCOMPARE(view->size(), window.findChild<QWidget *>(u"sTabSheet4"_s)->size());
     QCOMPARE(sizes.seen, QList<QSize>{view->size()});
+}
+
+// The site's pages load with their pictures, scripts and frames, another host's frame in them
+// refused quietly; a play link of an approved category plays; a link or a redirect to another
+// host, and a cartoon's play link, are refused with their messages and fetch nothing.
+void tst_RealControls::familyKeepsTheSiteAndItsApprovedTitles()
+{
+    FamilySettings policy;
+    policy.approvedCategories = QStringList{u"童谣"_s};
+    m_family = std::make_unique<FamilyControls>(*m_store, m_clock, policy);
+    m_pin = std::make_unique<ParentPin>(*m_store, m_clock);
+    m_main->attachFamily(*m_family, *m_pin);
+    auto *view = m_main->findChild<QWidget *>(u"WebBrowser1"_s);
+
+    load(u"family/page.html"_s);
+    QTRY_COMPARE(view->property("title").toString(), u"script ran"_s);
+    for (const char *path : {"/family/pic.svg", "/family/frame.html"})
+        QTRY_VERIFY2(m_site.requests().contains(u"GET "_s + QLatin1String(path)), path);
+    QCOMPARE(shown(), m_site.url(u"family/page.html"_s));
+
+    load(u"tingerge/tongyao/click.html"_s);
+    QTRY_VERIFY(m_player->isVisible());
+    QCOMPARE(m_player->windowTitle(), u"小老鼠上灯台"_s);
+    QVERIFY(framesAdvance());
+    m_player->hide();
+    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u'\n')));
+
+    const QString offSite = u"家长只允许打开本网站的网页，不能打开 localhost:%1 的网页."_s.arg(QUrl(m_site.url({})).port());
+    load(u"family/away.html"_s);
+    QTRY_COMPARE(m_errors, QStringList{offSite});
+    load(u"redirect?to="_s + QString::fromLatin1(QUrl::toPercentEncoding(m_site.url(u"family/redirected.html"_s, u"localhost"_s))));
+    QTRY_COMPARE(m_errors, (QStringList{offSite, offSite}));
+    const qsizetype before = m_site.requests().size();
+    load(u"donghuapian/click.html"_s);
+    QTRY_COMPARE(m_errors.size(), 3);
+    QCOMPARE(m_errors.last(), u"这个动画不在家长允许的分类里，不能播放."_s);
+    QTest::qWait(300);
+    QVERIFY(!m_player->isVisible());
+    QCOMPARE(m_player->windowTitle(), u"小老鼠上灯台"_s);
+    const QStringList requests = m_site.requests();
+    QVERIFY(!requests.contains(u"GET /family/framed.html"_s));
+    QVERIFY(!requests.contains(u"GET /family/linked.html"_s));
+    QVERIFY(!requests.contains(u"GET /family/redirected.html"_s));
+    QCOMPARE(requests.mid(before).filter(u"1234.swf"_s), QStringList());
+    QCOMPARE(m_errors.size(), 3);
 }
 
 int main(int argc, char *argv[])
