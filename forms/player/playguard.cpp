@@ -82,6 +82,12 @@ void PlayGuard::movieGone()
     m_allowance.movieGone();
 }
 
+void PlayGuard::raiseReason()
+{
+    if (m_refusal->isVisible())
+        m_refusal->raise();
+}
+
 void PlayGuard::showRefusal(PlayAllowance::Refusal why)
 {
     m_notice->dismiss();

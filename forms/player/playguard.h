@@ -33,6 +33,9 @@ public:
     bool check(bool movieIn, bool atEnd);
     // The movie left the player.
     void movieGone();
+    // The player window was just raised: the reason nothing plays goes back over it, which no
+    // window manager may do for a tool window.
+    void raiseReason();
 
 Q_SIGNALS:
     // Time to call check() again: every CheckMs and whenever the controls change.

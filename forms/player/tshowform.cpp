@@ -121,6 +121,7 @@ bool Tshowform::mayStartMovie()
     show();
     raise();
     activateWindow();
+    m_guard->raiseReason();
     return false;
 }
 

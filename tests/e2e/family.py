@@ -79,8 +79,8 @@ class FamilyRun(Run):
         wait_until(lambda: not self.others_named(MAIN_CAPTION), 10, "the message to close")
         time.sleep(1)
         assert not self.swf_requests(started), "a movie outside the approved category was fetched"
-        assert not any(w for w in self.stack.visible_windows(".") if self.stack.window_name(w) not in
-                       (MAIN_CAPTION, "")), "a window other than the main one is open"
+        others = [self.stack.window_name(w) for w in self.stack.visible_windows(".") if w != self.main]
+        assert not [name for name in others if name], f"windows other than the main one are open: {others}"
         print("family: the tree holds the approved category alone; a cartoon outside it was refused with a message")
 
     def notice_shown(self, player):
@@ -117,6 +117,13 @@ class FamilyRun(Run):
         x, y, _, _ = self.stack.geometry(self.main)
         self.stack.click(x + PLAY_LINK[0], y + PLAY_LINK[1])
         overlay = wait_until(lambda: self.stack.visible_windows(TIME_UP), 20, f"“{TIME_UP}”")[0]
+
+        def text_on_screen():
+            # Its light text in the middle, over the player: the loading panel's words are cyan.
+            width, height, _ = picture = self.stack.pixels(overlay, on_screen=True)
+            box = (width // 2 - 150, height // 2 - 40, width // 2 + 150, height // 2 + 40)
+            return count_pixels(picture, box, lambda *c: min(c) > 150) > 100
+        wait_until(text_on_screen, 10, f"“{TIME_UP}” over the player on the screen")
         self.stack.screenshot(overlay, os.path.join(self.artifacts, "family-4-time-up.png"), on_screen=True)
         time.sleep(1)
         assert not self.swf_requests(started), "a movie was fetched after the day's time was spent"
