@@ -14,11 +14,19 @@
 namespace {
 
 const QString Key = QStringLiteral("parents/pin");
+// "<wrong tries in a row> <locks so far> <1 while locked>".
+const QString TriesKey = QStringLiteral("parents/pinTries");
 const QString Scheme = QStringLiteral("pbkdf2-sha256");
 constexpr int SaltBytes = 16;
 constexpr int HashBytes = 32;
 // Past this the lock stops growing: 30 s doubled ten times is more than eight hours.
 constexpr int MaxDoublings = 10;
+
+// The lock after as many locks before it.
+qint64 lockMs(int locks)
+{
+    return ParentPin::FirstLockMs << std::min(locks, MaxDoublings);
+}
 
 QByteArray derive(const QString &pin, const QByteArray &salt, int rounds)
 {
@@ -97,17 +105,41 @@ ParentPin::Check ParentPin::check(const QString &pin)
     if (stored && isWellFormed(pin) && sameBytes(derive(pin, stored->salt, stored->rounds), stored->hash)) {
         m_wrongInRow = 0;
         m_locks = 0;
+        m_store.removeSetting(TriesKey);
         return Check::Right;
     }
-    if (++m_wrongInRow < TriesBeforeLock)
+    if (++m_wrongInRow < TriesBeforeLock) {
+        keepTries(false);
         return Check::Wrong;
+    }
     m_wrongInRow = 0;
-    m_lockedUntil = m_clock.elapsedMs() + (FirstLockMs << std::min(m_locks, MaxDoublings));
+    m_lockedUntil = m_clock.elapsedMs() + lockMs(m_locks);
     ++m_locks;
+    keepTries(true);
     return Check::Locked;
 }
 
 qint64 ParentPin::lockedForMs() const
 {
+    loadTries();
     return std::max<qint64>(0, m_lockedUntil - m_clock.elapsedMs());
+}
+
+void ParentPin::loadTries() const
+{
+    if (m_triesLoaded)
+        return;
+    m_triesLoaded = true;
+    const QStringList tries = m_store.setting(TriesKey).toString().split(QLatin1Char(' '));
+    if (tries.size() != 3)
+        return;
+    m_wrongInRow = std::clamp(tries[0].toInt(), 0, TriesBeforeLock - 1);
+    m_locks = std::clamp(tries[1].toInt(), 0, MaxDoublings + 1);
+    if (tries[2] == QLatin1String("1") && m_locks > 0)
+        m_lockedUntil = m_clock.elapsedMs() + lockMs(m_locks - 1);
+}
+
+void ParentPin::keepTries(bool locked)
+{
+    m_store.setSetting(TriesKey, QStringLiteral("%1 %2 %3").arg(m_wrongInRow).arg(m_locks).arg(locked ? 1 : 0));
 }

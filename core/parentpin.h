@@ -9,8 +9,10 @@ class WatchClock;
 // The parents' PIN, 4 to 8 digits, kept in the store only as a salted PBKDF2-SHA256 hash
 // (setting "parents/pin": "pbkdf2-sha256$<rounds>$<salt hex>$<hash hex>"). Three wrong tries in
 // a row lock it for 30 s, each further lock twice as long as the one before; a right PIN
-// ends the series. The lock is this run's: it lives in memory. Plain class for the window's
-// thread; store and clock must outlive it. Store failures throw the store's Error.
+// ends the series. The series is kept in the store ("parents/pinTries"), so that closing the
+// program lifts nothing: a lock no try has followed yet holds again, whole, from the next
+// run's first look at the PIN. Plain class for the window's thread; store and clock must
+// outlive it. Store failures throw the store's Error.
 class ParentPin
 {
 public:
@@ -33,9 +35,14 @@ public:
     qint64 lockedForMs() const;
 
 private:
+    void loadTries() const;
+    void keepTries(bool locked);
+
     LocalStore &m_store;
     const WatchClock &m_clock;
-    int m_wrongInRow = 0;
-    int m_locks = 0;
-    qint64 m_lockedUntil = 0;
+    // Read from the store at the first look at the lock, not before: the store opens late.
+    mutable bool m_triesLoaded = false;
+    mutable int m_wrongInRow = 0;
+    mutable int m_locks = 0;
+    mutable qint64 m_lockedUntil = 0;
 };

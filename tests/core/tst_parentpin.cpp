@@ -21,6 +21,7 @@ private Q_SLOTS:
     void wellFormed();
     void keptOnlyAsSlowSaltedHash();
     void wrongTriesLockAndTheLockDoubles();
+    void aRestartLiftsNoLock();
 };
 
 void TestParentPin::wellFormed_data()
@@ -128,6 +129,46 @@ void TestParentPin::wrongTriesLockAndTheLockDoubles()
         wrongSeries();
     }
     QVERIFY(parents.lockedForMs() <= 30'000LL * 1024);
+}
+
+// Closing the program between tries neither lifts a lock nor starts the series again.
+void TestParentPin::aRestartLiftsNoLock()
+{
+    QTemporaryDir dir;
+    const QString path = LocalStore::pathIn(dir.path());
+    FakeWatchClock clock;
+    {
+        LocalStore store(path);
+        ParentPin parents(store, clock);
+        parents.set(u"2468"_s);
+        QCOMPARE(parents.check(u"1"_s), ParentPin::Check::Wrong);
+        QCOMPARE(parents.check(u"2"_s), ParentPin::Check::Wrong);
+    }
+    {
+        LocalStore store(path);
+        ParentPin parents(store, clock);
+        QCOMPARE(parents.lockedForMs(), 0);
+        QCOMPARE(parents.check(u"3"_s), ParentPin::Check::Locked);
+        clock.wait(10'000);
+    }
+    {
+        // A new run's clock starts anew: the lock holds whole again.
+        LocalStore store(path);
+        ParentPin parents(store, clock);
+        QCOMPARE(parents.lockedForMs(), 30'000);
+        QCOMPARE(parents.check(u"2468"_s), ParentPin::Check::Locked);
+        clock.wait(30'000);
+        QCOMPARE(parents.check(u"1"_s), ParentPin::Check::Wrong);
+        QCOMPARE(parents.check(u"2"_s), ParentPin::Check::Wrong);
+        QCOMPARE(parents.check(u"3"_s), ParentPin::Check::Locked);
+        QCOMPARE(parents.lockedForMs(), 60'000);
+        clock.wait(60'000);
+        QCOMPARE(parents.check(u"2468"_s), ParentPin::Check::Right);
+    }
+    LocalStore store(path);
+    ParentPin parents(store, clock);
+    QCOMPARE(parents.lockedForMs(), 0);
+    QVERIFY(!store.setting(u"parents/pinTries"_s).isValid());
 }
 
 QTEST_GUILESS_MAIN(TestParentPin)
