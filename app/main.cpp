@@ -3,6 +3,7 @@
 #include "buildconfig.h"
 #include "shutdownsignals.h"
 #include "singleinstance.h"
+#include "systemwatchclock.h"
 
 #include "catalogue/cataloguelookup.h"
 #include "core/errorreport.h"
@@ -12,7 +13,6 @@
 #include "core/historyfile.h"
 #include "core/localstore.h"
 #include "core/parentpin.h"
-#include "core/watchclock.h"
 #include "forms/formsupport.h"
 #include "forms/main/tmainform.h"
 #include "forms/player/tshowform.h"

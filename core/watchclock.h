@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDate>
-#include <QElapsedTimer>
 #include <QTime>
 #include <QtGlobal>
 
@@ -17,18 +16,4 @@ public:
     virtual QDate today() const = 0;
     // The local time of day.
     virtual QTime timeOfDay() const = 0;
-};
-
-// The machine's clocks. The monotonic count (CLOCK_MONOTONIC on Linux) stands still while the
-// machine sleeps, so a player left open over a suspend counts none of it.
-class SystemWatchClock final : public WatchClock
-{
-public:
-    SystemWatchClock();
-    qint64 elapsedMs() const override;
-    QDate today() const override;
-    QTime timeOfDay() const override;
-
-private:
-    QElapsedTimer m_timer;
 };

@@ -7,7 +7,7 @@
 #include "core/familycontrols.h"
 #include "core/parentpin.h"
 #include "core/localstore.h"
-#include "core/watchclock.h"
+#include "app/systemwatchclock.h"
 #include "forms/main/tmainform.h"
 #include "forms/player/tshowform.h"
 #include "platform/platformsetup.h"

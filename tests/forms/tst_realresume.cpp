@@ -5,7 +5,7 @@
 #include "app/errorhandler.h"
 #include "core/familycontrols.h"
 #include "core/localstore.h"
-#include "core/watchclock.h"
+#include "app/systemwatchclock.h"
 #include "forms/player/tshowform.h"
 #include "platform/platformsetup.h"
 #include "platform/rufflemovie.h"

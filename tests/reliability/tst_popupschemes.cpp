@@ -5,7 +5,7 @@
 #include "app/errorhandler.h"
 #include "catalogue/cataloguelookup.h"
 #include "core/localstore.h"
-#include "core/watchclock.h"
+#include "app/systemwatchclock.h"
 #include "doubles/fakemovie.h"
 #include "forms/main/tmainform.h"
 #include "forms/player/tshowform.h"

@@ -1,4 +1,4 @@
-#include "core/watchclock.h"
+#include "app/systemwatchclock.h"
 
 SystemWatchClock::SystemWatchClock()
 {
