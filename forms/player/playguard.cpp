@@ -42,7 +42,8 @@ PlayGuard::PlayGuard(FamilyControls &family, const WatchClock &clock, QWidget *a
     m_refusalText = textIn(m_refusal, "playRefusalText", QString());
     m_notice->setObjectName(QStringLiteral("timeNotice"));
     m_notice->setWindowTitle(NoticeTitle);
-    textIn(m_notice, "timeNoticeText", NoticeTitle + QStringLiteral("，今天的动画时间就到了"));
+    // One line: a wrapping label takes the narrowest size it can.
+    textIn(m_notice, "timeNoticeText", NoticeTitle + QStringLiteral("，今天的动画时间就到了"))->setWordWrap(false);
 
     m_timer->setInterval(CheckMs);
     connect(m_timer, &QTimer::timeout, this, &PlayGuard::checkDue);
