@@ -16,9 +16,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// A file of its own for each: QSettings keeps what it read of a path for the process.
 FamilySettings readPolicy(const QTemporaryDir &dir, const QByteArray &lines, QStringList *warnings)
 {
-    const QString path = dir.filePath(u"policy.ini"_s);
+    static int files = 0;
+    const QString path = dir.filePath(u"policy-%1.ini"_s.arg(++files));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         qFatal("cannot write the policy file");
