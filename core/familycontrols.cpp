@@ -24,6 +24,13 @@ QString joinCaptions(const QStringList &captions)
     return text.isEmpty() ? QStringLiteral("\n") : text;
 }
 
+// The minutes added for that day, none for another day's.
+int addedOn(const LocalStore &store, QDate day)
+{
+    const QStringList added = store.setting(AddedKey).toString().split(QLatin1Char(' '));
+    return added.size() == 2 && added[0] == day.toString(Qt::ISODate) ? added[1].toInt() : 0;
+}
+
 template<class Value, class Write>
 void keep(LocalStore &store, const QString &key, const std::optional<Value> &value, Write write)
 {
@@ -101,11 +108,9 @@ void FamilyControls::addMinutesToday(int minutes)
 {
     if (minutes <= 0)
         return;
-    const QStringList added = m_store.setting(AddedKey).toString().split(QLatin1Char(' '));
-    const QString today = m_clock.today().toString(Qt::ISODate);
-    const int before = added.size() == 2 && added[0] == today ? added[1].toInt() : 0;
-    const int total = std::min(before + minutes, FamilySettings::MaxMinutes);
-    m_store.setSetting(AddedKey, today + QLatin1Char(' ') + QString::number(total));
+    const QDate today = m_clock.today();
+    const int total = std::min(addedOn(m_store, today) + minutes, FamilySettings::MaxMinutes);
+    m_store.setSetting(AddedKey, today.toString(Qt::ISODate) + QLatin1Char(' ') + QString::number(total));
     Q_EMIT changed();
 }
 
@@ -115,9 +120,8 @@ std::optional<qint64> FamilyControls::secondsLeftToday() const
     if (!limit)
         return std::nullopt;
     const QDate today = m_clock.today();
-    const QStringList added = m_store.setting(AddedKey).toString().split(QLatin1Char(' '));
-    const qint64 extra = added.size() == 2 && added[0] == today.toString(Qt::ISODate) ? added[1].toInt() : 0;
-    return std::max<qint64>(0, (*limit + extra) * 60 - m_store.watchedSecondsOn(today));
+    const qint64 minutes = *limit + addedOn(m_store, today);
+    return std::max<qint64>(0, minutes * 60 - m_store.watchedSecondsOn(today));
 }
 
 FamilyControls::Verdict FamilyControls::verdict() const

@@ -79,15 +79,18 @@ int explicitPort(const QUrl &url)
 
 } // namespace
 
+bool isSiteHost(const QUrl &siteRoot, const QUrl &url)
+{
+    const QString scheme = url.scheme();
+    return (scheme == u"http" || scheme == u"https") && !url.host().isEmpty() && url.host() == siteRoot.host()
+        && explicitPort(url) == explicitPort(siteRoot);
+}
+
 bool staysOnSite(const QString &siteRoot, const QString &url)
 {
     const QUrl address(url);
     const QString scheme = address.scheme();
-    if (scheme == u"about" || scheme == u"javascript")
-        return true;
-    const QUrl site(siteRoot);
-    return (scheme == u"http" || scheme == u"https") && !address.host().isEmpty()
-        && address.host() == site.host() && explicitPort(address) == explicitPort(site);
+    return scheme == u"about" || scheme == u"javascript" || isSiteHost(QUrl(siteRoot), address);
 }
 
 } // namespace SitePages

@@ -3,6 +3,8 @@
 #include <QString>
 
 // Addresses of the site's pages, relative to the site root.
+class QUrl;
+
 namespace SitePages {
 
 inline constexpr char Newest[] = "s/n180.html";
@@ -24,9 +26,13 @@ QString classFolder(const QString &className);
 // address without its site part is ever opened.
 QString detailPage(const QString &siteRoot, const QString &className, const QString &id);
 
-// True for an address that keeps the browser on the site's host: http or https on the site
-// root's host and port (a scheme's own default port counting as none, so that the site's pages
-// over https are the site's too), and about: and javascript: addresses, which reach no host.
+// True for a page of the site's host: http or https on the site root's host and port (a
+// scheme's own default port counting as none, so that the site's pages over https are the
+// site's too).
+bool isSiteHost(const QUrl &siteRoot, const QUrl &url);
+
+// True for an address that keeps the browser on the site's host: a page of it, and about: and
+// javascript: addresses, which reach no host.
 bool staysOnSite(const QString &siteRoot, const QString &url);
 
 } // namespace SitePages

@@ -1,6 +1,7 @@
 #include "rufflemovie.h"
 
 #include "core/error.h"
+#include "core/sitepages.h"
 #include "platform/enginecallback.h"
 #include "platform/moviereport.h"
 #include "platform/ruffleschemehandler.h"
@@ -74,12 +75,6 @@ protected:
     }
 
 private:
-    static int portOf(const QUrl &url)
-    {
-        const int port = url.port();
-        return port == (url.scheme() == "https"_L1 ? 443 : 80) ? -1 : port;
-    }
-
     // mailto: and javascript: go nowhere, silently: movies use them for
     // mail buttons and for scripts of a page they no longer have.
     void openLink(const QUrl &url)
@@ -87,8 +82,7 @@ private:
         const QString scheme = url.scheme();
         if (scheme == "mailto"_L1 || scheme == "javascript"_L1)
             return;
-        const bool web = scheme == "http"_L1 || scheme == "https"_L1;
-        if (web && !url.host().isEmpty() && url.host() == m_siteRoot.host() && portOf(url) == portOf(m_siteRoot)) {
+        if (SitePages::isSiteHost(m_siteRoot, url)) {
             if (m_movie)
                 runEngineCallback([&] { Q_EMIT m_movie->linkOpened(url); });
             return;

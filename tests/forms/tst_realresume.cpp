@@ -3,9 +3,9 @@
 // control, as when the family plays it again; the movie's own reports of the frames it runs say
 // which frame it showed.
 #include "app/errorhandler.h"
+#include "app/systemwatchclock.h"
 #include "core/familycontrols.h"
 #include "core/localstore.h"
-#include "app/systemwatchclock.h"
 #include "forms/player/tshowform.h"
 #include "platform/platformsetup.h"
 #include "platform/rufflemovie.h"
