@@ -383,11 +383,13 @@ void tst_LocalStore::classTitlesWrittenWhenChanged()
     QStringList titles;
     for (int i = 0; i < 100000; ++i)
         titles.append(u"一首儿歌%1"_s.arg(i));
-    QVERIFY(store.keepClassTitles(u"外文儿歌"_s, titles));
+    store.open();
     QElapsedTimer timer;
     timer.start();
+    QVERIFY(store.keepClassTitles(u"外文儿歌"_s, titles));
+    const qint64 written = timer.restart();
     QVERIFY(!store.keepClassTitles(u"外文儿歌"_s, QStringList(titles)));
-    qInfo("100,000 titles unchanged: %lld ms", timer.elapsed());
+    qInfo("100,000 titles: written in %lld ms, found unchanged in %lld ms", written, timer.elapsed());
 
     const QList<std::function<void(QStringList &)>> changes{
         [](QStringList &t) { t[500] = u"换了一首"_s; },
