@@ -134,13 +134,10 @@ void tst_MainFormOffline::offlineMark()
     connectivity.reached();
     QVERIFY(!mark->isVisible());
 
-    // A window made while offline shows it from the start.
+    // A window given a connectivity that is offline already shows it from the start.
+    connectivity.unreachable();
     FormFixture later;
     later.mainform->attachConnectivity(connectivity);
-    connectivity.unreachable();
-    FormFixture offline;
-    offline.mainform->attachConnectivity(connectivity);
-    QVERIFY(offline.find<QLabel>("offlineLabel")->isVisibleTo(offline.mainform.get()));
     QVERIFY(later.find<QLabel>("offlineLabel")->isVisibleTo(later.mainform.get()));
 }
 
