@@ -201,7 +201,6 @@ void Tmainform::buildBottomBar(QBoxLayout *root)
     offlineLabel->setFont(tahoma(11));
     offlineLabel->setToolTip(QStringLiteral("现在连不上网站，打开过的节目和分类照样可以播放"));
     offlineLabel->move(93, 9);
-    offlineLabel->adjustSize();
     offlineLabel->hide();
 
     auto *siteLayout = tight(new QHBoxLayout(sPanel5));

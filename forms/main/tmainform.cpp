@@ -83,8 +83,13 @@ void Tmainform::attachFamily(FamilyControls &family, ParentPin &pin)
 
 void Tmainform::attachConnectivity(Connectivity &connectivity)
 {
-    offlineLabel->setVisible(connectivity.isOffline());
-    connect(&connectivity, &Connectivity::offlineChanged, offlineLabel, &QLabel::setVisible);
+    // Sized as it shows, in the skin in force then.
+    const auto showOffline = [this](bool offline) {
+        offlineLabel->adjustSize();
+        offlineLabel->setVisible(offline);
+    };
+    showOffline(connectivity.isOffline());
+    connect(&connectivity, &Connectivity::offlineChanged, offlineLabel, showOffline);
 }
 
 // The store's parents' choice arrives after start-up, and the parents' window saves new ones.

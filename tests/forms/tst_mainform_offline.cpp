@@ -8,6 +8,8 @@
 #include "forms/main/titlelistview.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
@@ -100,10 +102,13 @@ private Q_SLOTS:
     void playsOffline();
 };
 
-// "离线" shows while the connectivity is offline, in the bar's free room: nothing placed in the bar
-// moves or lies under it.
+// "离线" shows while the connectivity is offline, whole and in the skin's warning colour, in the
+// bar's free room: nothing placed in the bar moves or lies under it.
 void tst_MainFormOffline::offlineMark()
 {
+    QFile skin(u":/skin/neonnight.qss"_s);
+    QVERIFY(skin.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(skin.readAll()));
     FormFixture f;
     Connectivity connectivity;
     f.mainform->attachConnectivity(connectivity);
@@ -125,6 +130,8 @@ void tst_MainFormOffline::offlineMark()
     connectivity.unreachable();
     QVERIFY(mark->isVisible());
     QCOMPARE(mark->text(), u"离线"_s);
+    QVERIFY(mark->width() >= mark->sizeHint().width());
+    QCOMPARE(mark->palette().color(QPalette::WindowText), QColor(255, 196, 64));
     QCOMPARE(placed(), before);
     const QRect markRect(mark->mapTo(f.mainform.get(), QPoint()), mark->size());
     QVERIFY(f.find<QWidget>("sPanel2")->geometry().contains(markRect));
@@ -139,6 +146,7 @@ void tst_MainFormOffline::offlineMark()
     FormFixture later;
     later.mainform->attachConnectivity(connectivity);
     QVERIFY(later.find<QLabel>("offlineLabel")->isVisibleTo(later.mainform.get()));
+    qApp->setStyleSheet(QString());
 }
 
 void tst_MainFormOffline::playsOffline_data()
