@@ -128,14 +128,19 @@ void TestKeptAnswers::playsOnWhileServerStopped()
     QCOMPARE(answers.at(3), u"童谣"_s);
     QVERIFY(!kept.connectivity.isOffline());
     QCOMPARE(kept.changes.size(), 0);
-    const QStringList online = TestDatabase::executedStatementTexts().mid(before);
-    QCOMPARE(online.size(), 6);
     // The class's titles reach the store after the window has had them.
     QCOMPARE(kept.store.keptClassTitles(u"中文儿歌"_s), std::nullopt);
     QTRY_COMPARE(kept.store.keptClassTitles(u"中文儿歌"_s).value_or(QStringList()).join(u'|'), answers.at(2));
+    // Those of a class the server stops after are given while they wait for the store.
+    const QStringList english = kept.lookup.titlesOfClass(u"英文儿歌"_s);
+    QVERIFY(!english.isEmpty());
+    const QStringList online = TestDatabase::executedStatementTexts().mid(before);
+    QCOMPARE(online.size(), 8);
 
     {
         ServerStop stop;
+        QCOMPARE(kept.lookup.titlesOfClass(u"英文儿歌"_s), english);
+        QTRY_COMPARE(kept.store.keptClassTitles(u"英文儿歌"_s), std::optional<QStringList>(english));
         const QList<Ask> lookups = keptLookups();
         for (qsizetype i = 0; i < lookups.size(); ++i)
             QCOMPARE(lookups.at(i).call(kept.lookup), answers.at(i));
