@@ -6,6 +6,8 @@
 #include "systemwatchclock.h"
 
 #include "catalogue/cataloguelookup.h"
+#include "catalogue/keptanswerslookup.h"
+#include "core/connectivity.h"
 #include "core/errorreport.h"
 #include "core/error.h"
 #include "core/familycontrols.h"
@@ -137,8 +139,11 @@ int main(int argc, char *argv[])
     ParentPin pin(store, clock);
     RuffleMovieFactory movies(QUrl(QLatin1String(BuildConfig::SiteRoot)));
     auto *home = new WebEngineBrowser;
-    auto mainform = std::make_unique<Tmainform>(std::make_unique<CatalogueLookup>(catalogueSettings()),
-                                                QLatin1String(BuildConfig::SiteRoot),
+    Connectivity connectivity;
+    // The lists play what the catalogue answered before while it cannot be reached.
+    auto titles = std::make_unique<KeptAnswersLookup>(std::make_unique<CatalogueLookup>(catalogueSettings()),
+                                                      store, connectivity);
+    auto mainform = std::make_unique<Tmainform>(std::move(titles), QLatin1String(BuildConfig::SiteRoot),
                                                 home, new WebEngineBrowser,
                                                 history);
     // Ruffle warms up once the home page is in and the loop is idle, so it
@@ -162,6 +167,7 @@ int main(int argc, char *argv[])
     auto *showform = new Tshowform(movies, store, clock, mainform.get());
     mainform->attachPlayer(showform);
     mainform->attachFamily(family, pin);
+    mainform->attachConnectivity(connectivity);
     showform->attachFamily(family);
 
     splash.reset();

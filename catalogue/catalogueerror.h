@@ -14,6 +14,11 @@ public:
     // The MySQL error number (2002 no server, 2013 lost connection, 1064 syntax...), 0 when
     // the error is the client's own.
     int nativeCode() const noexcept { return m_nativeCode; }
+    // No answer came from the server: it refused or never answered the connection, its name did
+    // not resolve, or the link was lost while a statement ran (the server went away, or said
+    // nothing for the read timeout). A server that answered with an error of its own, an account
+    // it refused included, did answer.
+    bool serverUnreachable() const noexcept;
 
 private:
     int m_nativeCode;

@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 
+#include <QDataStream>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -59,8 +60,18 @@ void createFirstTables(const QSqlDatabase &db)
             "PRIMARY KEY (title, day))"_s);
 }
 
+// The catalogue's answers, kept for when it cannot be reached. A NULL column of a title was
+// never asked; a class's titles are one row, since a class can hold 100,000 of them.
+void keepCatalogueAnswers(const QSqlDatabase &db)
+{
+    run(db, u"CREATE TABLE kept_titles (title TEXT PRIMARY KEY, flashurl TEXT, classname TEXT)"_s);
+    run(db, u"CREATE TABLE kept_links (id TEXT PRIMARY KEY, flashurl TEXT NOT NULL, title TEXT NOT NULL)"_s);
+    run(db, u"CREATE TABLE kept_classes (classname TEXT PRIMARY KEY, count INTEGER NOT NULL, "
+            "hash INTEGER NOT NULL, titles BLOB NOT NULL)"_s);
+}
+
 using Step = void (*)(const QSqlDatabase &);
-const Step steps[] = {createFirstTables};
+const Step steps[] = {createFirstTables, keepCatalogueAnswers};
 
 // Runs f in one transaction, committed only when every statement succeeded.
 template<class F>
@@ -96,6 +107,31 @@ void migrate(QSqlDatabase &db)
 
 // Said when the store on disk fails for the rest of the run.
 const QString keptUntilClosed = u"从现在起改动的音量、连续播放和播放位置只到程序关闭为止,关闭后不会记住。"_s;
+
+// A class's titles in one value, and their fingerprint: the count and a hash, compared before
+// 100,000 titles are written again. A hash that changes with Qt's version costs one write.
+QByteArray titlesBlob(const QStringList &titles)
+{
+    QByteArray blob;
+    QDataStream stream(&blob, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_6_0);
+    stream << titles;
+    return blob;
+}
+
+QStringList titlesFromBlob(const QByteArray &blob)
+{
+    QStringList titles;
+    QDataStream stream(blob);
+    stream.setVersion(QDataStream::Qt_6_0);
+    stream >> titles;
+    return titles;
+}
+
+qint64 titlesHash(const QStringList &titles)
+{
+    return qint64(qHashRange(titles.cbegin(), titles.cend(), size_t(0x5a17b9e3)));
+}
 
 Error writeError(const SqlFault &fault)
 {
@@ -423,4 +459,82 @@ QList<LocalStore::TitleSeconds> LocalStore::mostWatched(QDate from, QDate to, in
             titles.append({query.value(0).toString(), query.value(1).toInt()});
         return titles;
     });
+}
+
+std::optional<QString> LocalStore::keptMovie(const QString &title) const
+{
+    return read([&]() -> std::optional<QString> {
+        const QVariant flashurl = single(m_db, u"SELECT flashurl FROM kept_titles WHERE title = ?"_s, {title});
+        return flashurl.isNull() ? std::nullopt : std::optional(flashurl.toString());
+    });
+}
+
+void LocalStore::keepMovie(const QString &title, const QString &flashurl)
+{
+    // A NULL would read as never asked; an answer that is already kept writes nothing.
+    write([&] {
+        run(m_db, u"INSERT INTO kept_titles (title, flashurl) VALUES (?, ?) ON CONFLICT (title) "
+                  "DO UPDATE SET flashurl = excluded.flashurl WHERE flashurl IS NOT excluded.flashurl"_s,
+            {title, flashurl.isNull() ? u""_s : flashurl});
+    });
+}
+
+std::optional<QString> LocalStore::keptCategory(const QString &title) const
+{
+    return read([&]() -> std::optional<QString> {
+        const QVariant classname = single(m_db, u"SELECT classname FROM kept_titles WHERE title = ?"_s, {title});
+        return classname.isNull() ? std::nullopt : std::optional(classname.toString());
+    });
+}
+
+void LocalStore::keepCategory(const QString &title, const QString &classname)
+{
+    write([&] {
+        run(m_db, u"INSERT INTO kept_titles (title, classname) VALUES (?, ?) ON CONFLICT (title) "
+                  "DO UPDATE SET classname = excluded.classname WHERE classname IS NOT excluded.classname"_s,
+            {title, classname.isNull() ? u""_s : classname});
+    });
+}
+
+std::optional<LocalStore::KeptLink> LocalStore::keptLink(const QString &id) const
+{
+    return read([&]() -> std::optional<KeptLink> {
+        QSqlQuery query = run(m_db, u"SELECT flashurl, title FROM kept_links WHERE id = ?"_s, {id});
+        if (!query.next())
+            return std::nullopt;
+        return KeptLink{query.value(0).toString(), query.value(1).toString()};
+    });
+}
+
+void LocalStore::keepLink(const QString &id, const KeptLink &movie)
+{
+    write([&] {
+        run(m_db, u"INSERT INTO kept_links (id, flashurl, title) VALUES (?, ?, ?) ON CONFLICT (id) "
+                  "DO UPDATE SET flashurl = excluded.flashurl, title = excluded.title "
+                  "WHERE flashurl IS NOT excluded.flashurl OR title IS NOT excluded.title"_s,
+            {id, movie.flashurl.isNull() ? u""_s : movie.flashurl, movie.title.isNull() ? u""_s : movie.title});
+    });
+}
+
+std::optional<QStringList> LocalStore::keptClassTitles(const QString &classname) const
+{
+    return read([&]() -> std::optional<QStringList> {
+        const QVariant blob = single(m_db, u"SELECT titles FROM kept_classes WHERE classname = ?"_s, {classname});
+        return blob.isNull() ? std::nullopt : std::optional(titlesFromBlob(blob.toByteArray()));
+    });
+}
+
+bool LocalStore::keepClassTitles(const QString &classname, const QStringList &titles)
+{
+    const qint64 hash = titlesHash(titles);
+    bool written = false;
+    write([&] {
+        QSqlQuery kept = run(m_db, u"SELECT count, hash FROM kept_classes WHERE classname = ?"_s, {classname});
+        written = !kept.next() || kept.value(0).toLongLong() != titles.size() || kept.value(1).toLongLong() != hash;
+        kept.finish();
+        if (written)
+            run(m_db, u"INSERT OR REPLACE INTO kept_classes (classname, count, hash, titles) VALUES (?, ?, ?, ?)"_s,
+                {classname, qint64(titles.size()), hash, titlesBlob(titles)});
+    });
+    return written;
 }

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <optional>
@@ -11,7 +12,8 @@
 class Error;
 
 // The program's own SQLite database, zirrabee.sqlite beside listview.dat: settings, the frame
-// each title was left at, and the seconds watched per title and day. Making one opens nothing:
+// each title was left at, the seconds watched per title and day, and the catalogue's answers the
+// title lists play from while it cannot be reached. Making one opens nothing:
 // open(), or the first call that needs the store, opens it, so that a program can leave the
 // cost of loading the driver to an idle moment. Opening never fails: a store that is no
 // database or fails its quick check is moved aside as "<name>.damaged-<yyyyMMdd-HHmmss>" (with
@@ -89,6 +91,26 @@ public:
     QList<TitleSeconds> mostWatched(QDate from, QDate to, int count) const;
     // Removes a setting; nothing when there is none.
     void removeSetting(const QString &key);
+
+    // The catalogue's answers, kept for when it cannot be reached; none for a question never
+    // answered. An empty answer (no such row) is kept as one. Keeping the answer that is kept
+    // already writes nothing.
+    std::optional<QString> keptMovie(const QString &title) const;
+    void keepMovie(const QString &title, const QString &flashurl);
+    std::optional<QString> keptCategory(const QString &title) const;
+    void keepCategory(const QString &title, const QString &classname);
+    // The movie of a play link's item id.
+    struct KeptLink
+    {
+        QString flashurl;
+        QString title;
+    };
+    std::optional<KeptLink> keptLink(const QString &id) const;
+    void keepLink(const QString &id, const KeptLink &movie);
+    // A class's titles in catalogue order, kept as one row. Keeping compares their count and
+    // hash with the kept row's first, and writes (and returns true) only when they differ.
+    std::optional<QStringList> keptClassTitles(const QString &classname) const;
+    bool keepClassTitles(const QString &classname, const QStringList &titles);
 
 private:
     enum class Opened { Ok, Damaged, Unusable };

@@ -168,8 +168,8 @@ void Tmainform::buildPlaylistTab()
 }
 
 // The bottom bar, 38 high whatever the window's size: the list toggle at the
-// right end, the about button and hint at the left, the browser and site
-// buttons right-aligned beside the toggle.
+// right end, the about and lock buttons, the offline mark and the hint at the
+// left, the browser and site buttons right-aligned beside the toggle.
 void Tmainform::buildBottomBar(QBoxLayout *root)
 {
     sPanel2 = panel(this, "sPanel2");
@@ -195,6 +195,13 @@ void Tmainform::buildBottomBar(QBoxLayout *root)
     sLabel3->setFont(tahoma(11));
     sLabel3->move(410, 11);
     sLabel3->adjustSize();
+    // In the free room after the lock button, hidden until the catalogue or the site fails to
+    // answer (attachConnectivity).
+    offlineLabel = named(new QLabel(QStringLiteral("离线"), sPanel5), "offlineLabel");
+    offlineLabel->setFont(tahoma(11));
+    offlineLabel->setToolTip(QStringLiteral("现在连不上网站，打开过的节目和分类照样可以播放"));
+    offlineLabel->move(93, 9);
+    offlineLabel->hide();
 
     auto *siteLayout = tight(new QHBoxLayout(sPanel5));
     siteLayout->addStretch(1);

@@ -1,6 +1,7 @@
 #include "tmainform.h"
 
 #include "catalogue/titlelookup.h"
+#include "core/connectivity.h"
 #include "core/errorreport.h"
 #include "core/familycontrols.h"
 #include "core/historyfile.h"
@@ -22,6 +23,7 @@
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScopedValueRollback>
 #include <QShortcut>
@@ -77,6 +79,17 @@ void Tmainform::attachFamily(FamilyControls &family, ParentPin &pin)
     m_routes.attach(family);
     FormSupport::connectGuarded(m_family, &FamilyControls::changed, this, &Tmainform::familyChanged);
     buildTree();
+}
+
+void Tmainform::attachConnectivity(Connectivity &connectivity)
+{
+    // Sized as it shows, in the skin in force then.
+    const auto showOffline = [this](bool offline) {
+        offlineLabel->adjustSize();
+        offlineLabel->setVisible(offline);
+    };
+    showOffline(connectivity.isOffline());
+    connect(&connectivity, &Connectivity::offlineChanged, offlineLabel, showOffline);
 }
 
 // The store's parents' choice arrives after start-up, and the parents' window saves new ones.

@@ -10,6 +10,7 @@
 #include <optional>
 
 class BrowserControl;
+class Connectivity;
 class FamilyControls;
 class ParentPin;
 class PlaylistBox;
@@ -45,6 +46,9 @@ public:
     // The family's controls and the parents' PIN; both outlive the window. A window without
     // them plays everything.
     void attachFamily(FamilyControls &family, ParentPin &pin);
+    // Whether the catalogue and the site answer; it outlives the window. The bottom bar says
+    // "离线" while they do not.
+    void attachConnectivity(Connectivity &connectivity);
 
     static QString windowCaption();
 
@@ -193,6 +197,7 @@ private:
     QAbstractButton *sButton8 = nullptr;
     QWidget *sPanel8 = nullptr;
     QAbstractButton *sButton10 = nullptr;
+    QLabel *offlineLabel = nullptr;
 
     // Browser area.
     QWidget *sPanel3 = nullptr;

@@ -144,7 +144,7 @@ void leaveLog(const QString &path)
 }
 
 // The store a test starts from, by name: "none", "empty" (a file of no bytes), "version 1" and
-// "version 2" (a first-version store, marked as the next version), "store" (one LocalStore wrote),
+// "version 99" (a first-version store, marked as a version newer than this program), "store" (one LocalStore wrote),
 // "full store" (one of many pages), "garbage" and "garbage with a log" (bytes of no database),
 // "truncated" and "wiped" (a full store cut in half or with a page overwritten), the last with
 // " with a log" (a full store, wiped or not, with a log and its index as a killed run leaves
@@ -158,8 +158,8 @@ void makeFixture(const QString &path, const QString &fixture)
         QVERIFY(QFile(path).open(QIODevice::WriteOnly));
     if (fixture.startsWith("version"_L1))
         writeVersion1(path);
-    if (fixture == "version 2"_L1)
-        QCOMPARE(RawDb(path).value(u"PRAGMA user_version = 2"_s), QString());
+    if (fixture == "version 99"_L1)
+        QCOMPARE(RawDb(path).value(u"PRAGMA user_version = 99"_s), QString());
     if (fixture == "store"_L1) {
         LocalStore store(path);
         store.setSetting(u"volume"_s, 35);
@@ -240,6 +240,8 @@ private Q_SLOTS:
     void migrate();
     void keepsValues();
     void positionsBounded();
+    void keepsCatalogueAnswers();
+    void classTitlesWrittenWhenChanged();
     void opensLate_data();
     void opensLate();
     void damaged_data();
@@ -263,10 +265,10 @@ void tst_LocalStore::migrate_data()
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<int>("version");
 
-    QTest::newRow("no file") << u"none"_s << 1;
-    QTest::newRow("empty file") << u"empty"_s << 1;
-    QTest::newRow("version 1") << u"version 1"_s << 1;
-    QTest::newRow("newer version") << u"version 2"_s << 2;
+    QTest::newRow("no file") << u"none"_s << 2;
+    QTest::newRow("empty file") << u"empty"_s << 2;
+    QTest::newRow("version 1") << u"version 1"_s << 2;
+    QTest::newRow("newer version") << u"version 99"_s << 99;
 }
 
 // Any starting point ends on the newest schema in write-ahead-log mode, keeping what was there.
@@ -333,6 +335,76 @@ void tst_LocalStore::keepsValues()
     QCOMPARE(store.watchedSeconds(u"拔萝卜"_s, today.addDays(1)), 0);
 }
 
+// The catalogue's answers come back after a restart, an empty answer as one, and a title's movie
+// and class each as it was kept; what was never answered is none.
+void tst_LocalStore::keepsCatalogueAnswers()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = LocalStore::pathIn(dir.path());
+    const QStringList titles{u"两只老虎"_s, QString(), u"Old MacDonald's Farm"_s, u"🐼熊猫\n宝宝"_s, u"a\nb"_s};
+    {
+        LocalStore store(path);
+        store.keepMovie(u"两只老虎"_s, u"old.swf"_s);
+        store.keepMovie(u"两只老虎"_s, u"d/file/101.swf"_s);
+        store.keepCategory(u"两只老虎"_s, u"中文儿歌"_s);
+        store.keepMovie(u"找朋友"_s, QString());
+        store.keepCategory(u"小星星"_s, u"中文儿歌"_s);
+        store.keepLink(u"567"_s, {u"d/file/567.swf"_s, u"小老鼠上灯台"_s});
+        store.keepLink(u"9"_s, {});
+        QVERIFY(store.keepClassTitles(u"中文儿歌"_s, titles));
+        QVERIFY(store.keepClassTitles(u"外文儿歌"_s, {}));
+    }
+    LocalStore store(path);
+    QCOMPARE(store.keptMovie(u"两只老虎"_s), std::optional<QString>(u"d/file/101.swf"_s));
+    QCOMPARE(store.keptCategory(u"两只老虎"_s), std::optional<QString>(u"中文儿歌"_s));
+    QCOMPARE(store.keptMovie(u"找朋友"_s), std::optional<QString>(u""_s));
+    QCOMPARE(store.keptCategory(u"找朋友"_s), std::nullopt);
+    QCOMPARE(store.keptMovie(u"小星星"_s), std::nullopt);
+    QCOMPARE(store.keptMovie(u"拔萝卜"_s), std::nullopt);
+    const std::optional<LocalStore::KeptLink> link = store.keptLink(u"567"_s);
+    QVERIFY(link);
+    QCOMPARE(link->flashurl, u"d/file/567.swf"_s);
+    QCOMPARE(link->title, u"小老鼠上灯台"_s);
+    QVERIFY(store.keptLink(u"9"_s));
+    QCOMPARE(store.keptLink(u"1234"_s), std::nullopt);
+    QCOMPARE(store.keptClassTitles(u"中文儿歌"_s), std::optional<QStringList>(titles));
+    QCOMPARE(store.keptClassTitles(u"外文儿歌"_s), std::optional<QStringList>(QStringList()));
+    QCOMPARE(store.keptClassTitles(u"童谣"_s), std::nullopt);
+}
+
+// A class's titles that are kept already are not written again; any change in them, their order
+// or their number is.
+void tst_LocalStore::classTitlesWrittenWhenChanged()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    LocalStore store(LocalStore::pathIn(dir.path()));
+    QStringList titles;
+    for (int i = 0; i < 100000; ++i)
+        titles.append(u"一首儿歌%1"_s.arg(i));
+    store.open();
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(store.keepClassTitles(u"外文儿歌"_s, titles));
+    const qint64 written = timer.restart();
+    QVERIFY(!store.keepClassTitles(u"外文儿歌"_s, QStringList(titles)));
+    qInfo("100,000 titles: written in %lld ms, found unchanged in %lld ms", written, timer.elapsed());
+
+    const QList<std::function<void(QStringList &)>> changes{
+        [](QStringList &t) { t[500] = u"换了一首"_s; },
+        [](QStringList &t) { t.swapItemsAt(1, 2); },
+        [](QStringList &t) { t.removeLast(); },
+        [](QStringList &t) { t.append(QString()); },
+    };
+    for (const auto &change : changes) {
+        change(titles);
+        QVERIFY(store.keepClassTitles(u"外文儿歌"_s, titles));
+        QCOMPARE(store.keptClassTitles(u"外文儿歌"_s), std::optional<QStringList>(titles));
+        QVERIFY(!store.keepClassTitles(u"外文儿歌"_s, titles));
+    }
+}
+
 // The positions of the titles kept most recently stay, a title kept again counting as recent.
 void tst_LocalStore::positionsBounded()
 {
@@ -371,6 +443,10 @@ void tst_LocalStore::opensLate_data()
     QTest::newRow("forgetPosition") << Call([](LocalStore &store) { store.forgetPosition(u"拔萝卜"_s); });
     QTest::newRow("watchedSeconds") << Call([day](LocalStore &store) { store.watchedSeconds(u"拔萝卜"_s, day); });
     QTest::newRow("addWatchedSeconds") << Call([day](LocalStore &store) { store.addWatchedSeconds(u"拔萝卜"_s, day, 3); });
+    QTest::newRow("keptMovie") << Call([](LocalStore &store) { store.keptMovie(u"拔萝卜"_s); });
+    QTest::newRow("keepMovie") << Call([](LocalStore &store) { store.keepMovie(u"拔萝卜"_s, u"a.swf"_s); });
+    QTest::newRow("keptClassTitles") << Call([](LocalStore &store) { store.keptClassTitles(u"童谣"_s); });
+    QTest::newRow("keepClassTitles") << Call([](LocalStore &store) { store.keepClassTitles(u"童谣"_s, {u"拔萝卜"_s}); });
 }
 
 // Making a store touches no file; open() or any first call opens it, and from there it works as
@@ -394,7 +470,7 @@ void tst_LocalStore::opensLate()
     }
     LocalStore store(path);
     QCOMPARE(store.position(u"两只老虎"_s), std::optional<int>(300));
-    QCOMPARE(RawDb(path).value(u"PRAGMA user_version"_s), u"1"_s);
+    QCOMPARE(RawDb(path).value(u"PRAGMA user_version"_s), u"2"_s);
 }
 
 void tst_LocalStore::damaged_data()

@@ -6,7 +6,7 @@ void FakeTitleLookup::record(const QString &call, const QString &value)
 {
     calls.append(value.isNull() ? call : call + QLatin1Char(' ') + value);
     if (failing.contains(call))
-        throw CatalogueError(failMessage, 2013);
+        throw CatalogueError(failMessage, failCode);
 }
 
 QStringList FakeTitleLookup::titlesOfClass(const QString &classname)

@@ -35,9 +35,10 @@ public:
     QMap<QString, QStringList> searches;      // text -> titles
 
     // The calls named here ("movieOf", "close"...) are recorded, then throw CatalogueError
-    // with failMessage, as statements on a server that went away do.
+    // with failMessage and failCode, as statements on a server that went away do.
     QStringList failing;
     QString failMessage = QStringLiteral("Lost connection to server during query");
+    int failCode = 2013;
 
 private:
     void record(const QString &call, const QString &value = QString());

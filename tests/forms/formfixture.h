@@ -31,6 +31,24 @@ struct FormFixture
     {
     }
 
+    // On a lookup of the test's own, a decorated fake for example.
+    FormFixture(std::unique_ptr<TitleLookup> titles, const QString &historyFolder)
+        : browser1(new FakeBrowser)
+        , browser3(new FakeBrowser)
+        , lookup(dynamic_cast<FakeTitleLookup *>(titles.get()))
+    {
+        ErrorHandler::setPresenter([this](const QString &title, const QString &text) {
+            errorTitles.append(title);
+            errors.append(text);
+        });
+        const QString dataFolder = historyFolder.isEmpty() ? folder.path() : historyFolder;
+        mainform = std::make_unique<Tmainform>(std::move(titles), siteRoot(), browser1.data(), browser3.data(),
+                                               dataFolder);
+        store = std::make_unique<LocalStore>(LocalStore::pathIn(dataFolder));
+        showform = new Tshowform(movies, *store, clock, mainform.get());
+        mainform->attachPlayer(showform);
+    }
+
     ~FormFixture() { ErrorHandler::setPresenter({}); }
 
     static QString siteRoot() { return QStringLiteral("http://site.test/"); }
@@ -56,22 +74,4 @@ struct FormFixture
     FakeTitleLookup *lookup = nullptr;
     QStringList errors;
     QStringList errorTitles;
-
-private:
-    FormFixture(std::unique_ptr<TitleLookup> titles, const QString &historyFolder)
-        : browser1(new FakeBrowser)
-        , browser3(new FakeBrowser)
-        , lookup(dynamic_cast<FakeTitleLookup *>(titles.get()))
-    {
-        ErrorHandler::setPresenter([this](const QString &title, const QString &text) {
-            errorTitles.append(title);
-            errors.append(text);
-        });
-        const QString dataFolder = historyFolder.isEmpty() ? folder.path() : historyFolder;
-        mainform = std::make_unique<Tmainform>(std::move(titles), siteRoot(), browser1.data(), browser3.data(),
-                                               dataFolder);
-        store = std::make_unique<LocalStore>(LocalStore::pathIn(dataFolder));
-        showform = new Tshowform(movies, *store, clock, mainform.get());
-        mainform->attachPlayer(showform);
-    }
 };
