@@ -59,8 +59,19 @@ void createFirstTables(const QSqlDatabase &db)
             "PRIMARY KEY (title, day))"_s);
 }
 
+// The movies kept on this machine, one row per address; files are named by hash, so two
+// addresses may share one. Kept titles may be marked before any movie of theirs is stored.
+void createStoredMovies(const QSqlDatabase &db)
+{
+    run(db, u"CREATE TABLE movies (address TEXT PRIMARY KEY, hash TEXT NOT NULL, size INTEGER NOT NULL, "
+            "title TEXT NOT NULL DEFAULT '', played INTEGER NOT NULL, etag TEXT NOT NULL DEFAULT '', "
+            "lastModified TEXT NOT NULL DEFAULT '')"_s);
+    run(db, u"CREATE INDEX movies_by_played ON movies (played)"_s);
+    run(db, u"CREATE TABLE keptTitles (title TEXT PRIMARY KEY)"_s);
+}
+
 using Step = void (*)(const QSqlDatabase &);
-const Step steps[] = {createFirstTables};
+const Step steps[] = {createFirstTables, createStoredMovies};
 
 // Runs f in one transaction, committed only when every statement succeeded.
 template<class F>
@@ -422,5 +433,93 @@ QList<LocalStore::TitleSeconds> LocalStore::mostWatched(QDate from, QDate to, in
         while (query.next())
             titles.append({query.value(0).toString(), query.value(1).toInt()});
         return titles;
+    });
+}
+
+namespace {
+
+const QString movieColumns = u"address, hash, size, title, played, etag, lastModified"_s;
+
+// A null QString binds as NULL; the movie's text columns hold '' for none.
+QString text(const QString &value)
+{
+    return value.isNull() ? u""_s : value;
+}
+
+LocalStore::StoredMovie storedMovieAt(const QSqlQuery &query)
+{
+    return {query.value(0).toString(), query.value(1).toString(), query.value(2).toLongLong(),
+            query.value(3).toString(), query.value(4).toLongLong(), query.value(5).toString(),
+            query.value(6).toString()};
+}
+
+} // namespace
+
+std::optional<LocalStore::StoredMovie> LocalStore::storedMovie(const QString &address) const
+{
+    return read([&]() -> std::optional<StoredMovie> {
+        QSqlQuery query = run(m_db, u"SELECT %1 FROM movies WHERE address = ?"_s.arg(movieColumns), {address});
+        if (!query.next())
+            return std::nullopt;
+        return storedMovieAt(query);
+    });
+}
+
+QList<LocalStore::StoredMovie> LocalStore::storedMovies() const
+{
+    return read([&] {
+        QSqlQuery query = run(m_db, u"SELECT %1 FROM movies ORDER BY played, rowid"_s.arg(movieColumns));
+        QList<StoredMovie> movies;
+        while (query.next())
+            movies.append(storedMovieAt(query));
+        return movies;
+    });
+}
+
+void LocalStore::keepStoredMovie(const StoredMovie &movie)
+{
+    write([&] {
+        run(m_db, u"INSERT OR REPLACE INTO movies (%1) VALUES (?, ?, ?, ?, ?, ?, ?)"_s.arg(movieColumns),
+            {movie.address, movie.hash, movie.size, text(movie.title), movie.played, text(movie.etag),
+             text(movie.lastModified)});
+    });
+}
+
+void LocalStore::setStoredMoviePlayed(const QString &address, const QString &title, qint64 played)
+{
+    write([&] {
+        run(m_db, u"UPDATE movies SET played = ?, title = CASE WHEN ? = '' THEN title ELSE ? END WHERE address = ?"_s,
+            {played, text(title), text(title), address});
+    });
+}
+
+void LocalStore::forgetStoredMovies(const QStringList &addresses)
+{
+    if (addresses.isEmpty())
+        return;
+    write([&] {
+        for (const QString &address : addresses)
+            run(m_db, u"DELETE FROM movies WHERE address = ?"_s, {address});
+    });
+}
+
+QStringList LocalStore::keptTitles() const
+{
+    return read([&] {
+        QSqlQuery query = run(m_db, u"SELECT title FROM keptTitles ORDER BY title"_s);
+        QStringList titles;
+        while (query.next())
+            titles.append(query.value(0).toString());
+        return titles;
+    });
+}
+
+void LocalStore::setTitleKept(const QString &title, bool kept)
+{
+    write([&] {
+        if (kept)
+            run(m_db, u"INSERT OR IGNORE INTO keptTitles (title) VALUES (?)"_s, {title});
+        else
+            run(m_db, u"DELETE FROM keptTitles WHERE title = ?"_s, {title});
     });
 }
