@@ -86,9 +86,9 @@ MovieStore::MovieStore(LocalStore &store, QString folder)
 {
 }
 
-void MovieStore::setRoom(qint64 bytes)
+void MovieStore::setCap(qint64 bytes)
 {
-    m_room = std::max<qint64>(0, bytes);
+    m_cap = std::max<qint64>(0, bytes);
     evict();
 }
 
@@ -248,13 +248,13 @@ void MovieStore::evict()
     qint64 used = 0;
     for (qint64 size : std::as_const(sizes))
         used += size;
-    if (used <= m_room)
+    if (used <= m_cap)
         return;
     const QStringList kept = m_store.keptTitles();
     QStringList addresses;
     QStringList hashes;
     for (const LocalStore::StoredMovie &row : rows) {
-        if (used <= m_room)
+        if (used <= m_cap)
             break;
         if (!row.title.isEmpty() && kept.contains(row.title))
             continue;

@@ -16,13 +16,13 @@ class LocalStore;
 // renamed into place, then indexed; removeLeftovers() at the next start removes what a killed
 // run left between those steps. A stored file is hashed again whenever it is served: one whose
 // hash no longer matches is removed with its rows. After each put the least recently played
-// movies go until the store fits its room; the movies of titles marked kept never go. Store
+// movies go until the store fits its cap; the movies of titles marked kept never go. Store
 // failures throw the local store's Error; a file that cannot be written throws Error. Window
 // thread, like the local store.
 class MovieStore
 {
 public:
-    static constexpr qint64 DefaultRoomBytes = 2048LL * 1024 * 1024;
+    static constexpr qint64 DefaultCapBytes = 2048LL * 1024 * 1024;
     // A compressed movie inflating past this is not played, so it is not kept either.
     static constexpr qint64 MaxInflatedBytes = 256LL * 1024 * 1024;
 
@@ -53,9 +53,9 @@ public:
 
     const QString &folder() const { return m_folder; }
 
-    // Sets the room and evicts at once what no longer fits.
-    void setRoom(qint64 bytes);
-    qint64 room() const { return m_room; }
+    // Sets the cap in bytes and evicts at once what no longer fits.
+    void setCap(qint64 bytes);
+    qint64 cap() const { return m_cap; }
 
     // Removes the ".part" files a killed run left, the files no row names and the rows whose
     // file is gone. One listing of the folder and one read of the index.
@@ -114,7 +114,7 @@ private:
 
     LocalStore &m_store;
     QString m_folder;
-    qint64 m_room = DefaultRoomBytes;
+    qint64 m_cap = DefaultCapBytes;
     qint64 m_lastPlayed = 0;
     // Titles given for addresses not stored yet.
     QHash<QString, QString> m_titles;

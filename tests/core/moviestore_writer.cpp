@@ -1,5 +1,5 @@
 // moviestore_writer <folder>: keeps movies in a movie store beside a local store in folder until
-// killed, in a room of a few movies so that puts evict too. After each put it prints "put <n>".
+// killed, under a cap of a few movies so that puts evict too. After each put it prints "put <n>".
 
 #include "moviebytes.h"
 
@@ -21,7 +21,7 @@ int main(int argc, char *argv[])
     LocalStore store(storePath);
     MovieStore movies(store, MovieStore::folderBeside(storePath));
     constexpr qsizetype Size = 2 * 1024 * 1024;
-    movies.setRoom(4 * Size);
+    movies.setCap(4 * Size);
     std::puts("ready");
     std::fflush(stdout);
     try {

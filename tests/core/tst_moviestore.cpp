@@ -223,7 +223,7 @@ void tst_MovieStore::damagedFileIsRemovedWithItsRow()
 void tst_MovieStore::evictsLeastRecentlyPlayedFirst()
 {
     Stores s;
-    s.movies.setRoom(3 * Size);
+    s.movies.setCap(3 * Size);
     QVERIFY(s.put(u"a"_s, fws(Size, 1)));
     QVERIFY(s.put(u"b"_s, fws(Size, 2)));
     QVERIFY(s.put(u"c"_s, fws(Size, 3)));
@@ -234,12 +234,12 @@ void tst_MovieStore::evictsLeastRecentlyPlayedFirst()
     QCOMPARE(s.files().size(), 3);
     QCOMPARE(s.movies.usedBytes(), 3 * Size);
 
-    // A smaller room evicts at once, in the same order.
-    s.movies.setRoom(2 * Size + 10);
+    // A smaller cap evicts at once, in the same order.
+    s.movies.setCap(2 * Size + 10);
     QVERIFY(s.has(u"a"_s) && !s.has(u"c"_s) && s.has(u"d"_s));
     QCOMPARE(s.files().size(), 2);
 
-    // A movie bigger than the room is not kept past its own put.
+    // A movie bigger than the cap is not kept past its own put.
     QVERIFY(s.put(u"big"_s, fws(3 * Size, 5)));
     QVERIFY(!s.has(u"big"_s) && !s.has(u"a"_s) && !s.has(u"d"_s));
     QVERIFY(s.files().isEmpty());
@@ -248,7 +248,7 @@ void tst_MovieStore::evictsLeastRecentlyPlayedFirst()
 void tst_MovieStore::keptTitlesAreNeverEvicted()
 {
     Stores s;
-    s.movies.setRoom(2 * Size);
+    s.movies.setCap(2 * Size);
     s.movies.setKept(u"小星星"_s, true);
     s.movies.setKept(u"两只老虎"_s, true);
     s.movies.setKept(u"两只老虎"_s, false);
@@ -265,8 +265,8 @@ void tst_MovieStore::keptTitlesAreNeverEvicted()
     QVERIFY(s.has(u"kept"_s) && s.has(u"3"_s));
     QCOMPARE(s.files().size(), 2);
 
-    // No room at all: only the kept title's movie stays, until it is no longer kept.
-    s.movies.setRoom(0);
+    // A cap of nothing: only the kept title's movie stays, until it is no longer kept.
+    s.movies.setCap(0);
     QVERIFY(s.has(u"kept"_s) && !s.has(u"3"_s));
     s.movies.setKept(u"小星星"_s, false);
     QVERIFY(!s.has(u"kept"_s));
@@ -282,7 +282,7 @@ void tst_MovieStore::sameBytesShareOneFile()
     QVERIFY(s.put(u"b"_s, movie));
     QCOMPARE(s.files(), QStringList{hashOf(movie)});
     QCOMPARE(s.movies.usedBytes(), Size);
-    s.movies.setRoom(Size + 1);
+    s.movies.setCap(Size + 1);
     QVERIFY(s.put(u"c"_s, fws(Size, 1)));
     QVERIFY(!s.has(u"a"_s) && !s.has(u"b"_s));
     QCOMPARE(s.files(), QStringList{hashOf(fws(Size, 1))});
