@@ -6,12 +6,14 @@
 #include "systemwatchclock.h"
 
 #include "catalogue/cataloguelookup.h"
+#include "core/connectivity.h"
 #include "core/errorreport.h"
 #include "core/error.h"
 #include "core/familycontrols.h"
 #include "core/familypolicy.h"
 #include "core/historyfile.h"
 #include "core/localstore.h"
+#include "core/moviestore.h"
 #include "core/parentpin.h"
 #include "forms/formsupport.h"
 #include "forms/main/tmainform.h"
@@ -135,7 +137,15 @@ int main(int argc, char *argv[])
     // click; the parents' own choice comes with the store.
     FamilyControls family(store, clock, FamilyPolicy::load());
     ParentPin pin(store, clock);
-    RuffleMovieFactory movies(QUrl(QLatin1String(BuildConfig::SiteRoot)));
+    // Whether the site and the catalogue answered last time: one for every part that asks them.
+    Connectivity connectivity;
+    // The movies played in full, beside the store, under the administrator's cap until the
+    // parents' choice is read; its leftovers go once the store is open.
+    MovieStore movieStore(store, MovieStore::folderBeside(storePath), family.inForceSoFar().movieStoreBytes());
+    QObject::connect(&family, &FamilyControls::changed, &family, [&movieStore, &family] {
+        ErrorReport::run([&] { movieStore.setCap(family.movieStoreBytes()); });
+    });
+    RuffleMovieFactory movies(QUrl(QLatin1String(BuildConfig::SiteRoot)), QString(), &movieStore, &connectivity);
     auto *home = new WebEngineBrowser;
     auto mainform = std::make_unique<Tmainform>(std::make_unique<CatalogueLookup>(catalogueSettings()),
                                                 QLatin1String(BuildConfig::SiteRoot),
@@ -144,17 +154,18 @@ int main(int argc, char *argv[])
     // Ruffle warms up once the home page is in and the loop is idle, so it
     // delays neither the page nor the first click.
     QObject::connect(home, &WebEngineBrowser::pageLoaded, mainform.get(),
-                     [&movies, &store, &storeCheck, &storePath, &family, window = mainform.get()] {
-        QTimer::singleShot(0, window, [&movies, &store, &storeCheck, &storePath, &family, window] {
+                     [&movies, &store, &storeCheck, &storePath, &family, &movieStore, window = mainform.get()] {
+        QTimer::singleShot(0, window, [&movies, &store, &storeCheck, &storePath, &family, &movieStore, window] {
             movies.warmUp();
-            storeCheck = std::thread([&store, &storePath, &family, window] {
+            storeCheck = std::thread([&store, &storePath, &family, &movieStore, window] {
                 const LocalStore::Checkup checkup = LocalStore::check(storePath);
-                QMetaObject::invokeMethod(window, [&store, &family, checkup] {
+                QMetaObject::invokeMethod(window, [&store, &family, &movieStore, checkup] {
                     store.open(checkup);
                     const QString notice = store.takeNotice();
                     if (!notice.isEmpty())
                         ErrorReport::report(std::make_exception_ptr(Error(notice)));
                     ErrorReport::run([&family] { family.reload(); });
+                    ErrorReport::run([&movieStore] { movieStore.removeLeftovers(); });
                 }, Qt::QueuedConnection);
             });
         });
@@ -163,6 +174,7 @@ int main(int argc, char *argv[])
     mainform->attachPlayer(showform);
     mainform->attachFamily(family, pin);
     showform->attachFamily(family);
+    showform->attachMovieStore(movieStore);
 
     splash.reset();
     closeOnShutdownSignals(mainform.get());

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <QUrl>
 #include <QtEndian>
 
 #include <algorithm>
@@ -28,6 +29,13 @@ QString sha256(const QByteArray &bytes)
 Error writeFailed(const QString &path, const QString &reason)
 {
     return Error(u"动画没能存到这台电脑上:%1\n%2"_s.arg(QDir::toNativeSeparators(path), reason));
+}
+
+// The address as the index keeps it: the player page and the player window may spell one
+// address differently (a title's characters encoded or not).
+QString key(const QString &address)
+{
+    return QUrl(address).toString(QUrl::FullyEncoded);
 }
 
 bool isMovieName(const QString &name)
@@ -81,8 +89,8 @@ QString MovieStore::checkMovie(const QByteArray &body, qint64 contentLength)
     return u"no Flash movie"_s;
 }
 
-MovieStore::MovieStore(LocalStore &store, QString folder)
-    : m_store(store), m_folder(std::move(folder))
+MovieStore::MovieStore(LocalStore &store, QString folder, qint64 cap)
+    : m_store(store), m_folder(std::move(folder)), m_cap(std::max<qint64>(0, cap))
 {
 }
 
@@ -131,7 +139,7 @@ void MovieStore::removeLeftovers()
 
 std::optional<MovieStore::Stored> MovieStore::find(const QString &address) const
 {
-    const std::optional<LocalStore::StoredMovie> row = m_store.storedMovie(address);
+    const std::optional<LocalStore::StoredMovie> row = m_store.storedMovie(key(address));
     if (!row)
         return std::nullopt;
     return Stored{row->hash, row->size, row->title, row->played, row->etag, row->lastModified};
@@ -187,11 +195,12 @@ bool MovieStore::put(const Download &download)
         QFile::remove(part);
         throw writeFailed(path, u"the file cannot be renamed"_s);
     }
-    const std::optional<Stored> before = find(download.address);
-    QString title = m_titles.take(download.address);
+    const QString address = key(download.address);
+    const std::optional<Stored> before = find(address);
+    QString title = m_titles.take(address);
     if (title.isEmpty() && before)
         title = before->title;
-    m_store.keepStoredMovie({download.address, hash, download.body.size(), title, nextPlayed(), download.etag,
+    m_store.keepStoredMovie({address, hash, download.body.size(), title, nextPlayed(), download.etag,
                              download.lastModified});
     if (before && before->hash != hash)
         forget({}, {before->hash});
@@ -202,9 +211,9 @@ bool MovieStore::put(const Download &download)
 void MovieStore::played(const QString &address, const QString &title)
 {
     if (find(address))
-        m_store.setStoredMoviePlayed(address, title, nextPlayed());
+        m_store.setStoredMoviePlayed(key(address), title, nextPlayed());
     else if (!title.isEmpty())
-        m_titles.insert(address, title);
+        m_titles.insert(key(address), title);
 }
 
 void MovieStore::setKept(const QString &title, bool kept)

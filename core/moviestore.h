@@ -11,7 +11,7 @@ class LocalStore;
 
 // The movies kept on this machine, so that a cartoon played once plays again without the site.
 // Each movie the player fetched in full is a file in the folder, named by its SHA-256 in hex,
-// indexed in the local store by its address with its size, the title it was played as, when it
+// indexed in the local store by its address (compared as a URL, encoded or not) with its size, the title it was played as, when it
 // was last played and the site's validators. A file is written as "<hash>.part", checked and
 // renamed into place, then indexed; removeLeftovers() at the next start removes what a killed
 // run left between those steps. A stored file is hashed again whenever it is served: one whose
@@ -46,8 +46,8 @@ public:
     // compressed part is. Anything else is no movie.
     static QString checkMovie(const QByteArray &body, qint64 contentLength = -1);
 
-    // folder is made when the first movie is put.
-    MovieStore(LocalStore &store, QString folder);
+    // folder is made when the first movie is put. Making one reads nothing.
+    MovieStore(LocalStore &store, QString folder, qint64 cap = DefaultCapBytes);
     MovieStore(const MovieStore &) = delete;
     MovieStore &operator=(const MovieStore &) = delete;
 
