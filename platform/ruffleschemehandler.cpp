@@ -346,7 +346,8 @@ void RuffleSchemeHandler::movieFetched(QWebEngineUrlRequestJob *job, QNetworkRep
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() == QNetworkReply::NoError && status != 304) {
         const QByteArray body = reply->readAll();
-        replyWith(job, movieType, body);
+        const QByteArray type = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        replyWith(job, type.isEmpty() ? movieType : type, body);
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         runEngineCallback([&] {
             m_store->put({address, body, length.isValid() ? length.toLongLong() : -1,
