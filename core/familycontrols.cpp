@@ -65,9 +65,9 @@ void FamilyControls::load() const
     if (search == QLatin1String("true") || search == QLatin1String("false"))
         parents.search = search == QLatin1String("true");
     const QVariant megabytes = m_store.setting(MovieStoreKey);
-    const int room = megabytes.toInt(&ok);
-    if (megabytes.isValid() && ok && room >= 0 && room <= FamilySettings::MaxMovieStoreMB)
-        parents.movieStoreMB = room;
+    const int cap = megabytes.toInt(&ok);
+    if (megabytes.isValid() && ok && cap >= 0 && cap <= FamilySettings::MaxMovieStoreMB)
+        parents.movieStoreMB = cap;
     m_parents = parents;
 }
 

@@ -42,7 +42,7 @@ public:
     bool isOn() const { return inForce().isOn(); }
     bool isApproved(const QString &category) const { return inForce().isApproved(category); }
     bool searchAllowed() const { return inForce().search.value_or(true); }
-    // The room for movies kept on this machine, in bytes.
+    // The cap on the movies kept on this machine, in bytes.
     qint64 movieStoreBytes() const { return inForce().movieStoreBytes(); }
 
     // Minutes a parent added to today's time with the PIN; they lapse at midnight.

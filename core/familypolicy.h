@@ -8,7 +8,7 @@
 // The administrator's controls for every account: zirrabee/policy.ini in the system
 // configuration folders ($XDG_CONFIG_DIRS, /etc/xdg by default), group [family], keys
 // DailyMinutes (integer), Bedtime (HH:MM-HH:MM), ApprovedCategories (tree captions,
-// comma-separated), Search (true/false) and MovieStoreMB (the room for movies kept on this
+// comma-separated), Search (true/false) and MovieStoreMB (the cap on the movies kept on this
 // machine, whole MB). A key set there wins over the parents' window.
 namespace FamilyPolicy {
 

@@ -96,7 +96,7 @@ public:
     // host. rufflePath: the folder with Ruffle's files; empty means "ruffle"
     // beside the executable. store keeps the movies played in full and plays
     // them without the site; connectivity hears whether the site answered;
-    // either may be null (see RuffleSchemeHandler). Both outlive the factory.
+    // either may be null (see RuffleSchemeHandler). Both outlive its movies.
     explicit RuffleMovieFactory(const QUrl &siteRoot, const QString &rufflePath = QString(),
                                 MovieStore *store = nullptr, Connectivity *connectivity = nullptr);
     ~RuffleMovieFactory() override;
