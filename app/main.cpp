@@ -14,6 +14,7 @@
 #include "core/familypolicy.h"
 #include "core/historyfile.h"
 #include "core/localstore.h"
+#include "core/moviestore.h"
 #include "core/parentpin.h"
 #include "forms/formsupport.h"
 #include "forms/main/tmainform.h"
@@ -137,9 +138,16 @@ int main(int argc, char *argv[])
     // click; the parents' own choice comes with the store.
     FamilyControls family(store, clock, FamilyPolicy::load());
     ParentPin pin(store, clock);
-    RuffleMovieFactory movies(QUrl(QLatin1String(BuildConfig::SiteRoot)));
-    auto *home = new WebEngineBrowser;
+    // Whether the site and the catalogue answered last time: one for every part that asks them.
     Connectivity connectivity;
+    // The movies played in full, beside the store, under the administrator's cap until the
+    // parents' choice is read; its leftovers go once the store is open.
+    MovieStore movieStore(store, MovieStore::folderBeside(storePath), family.inForceSoFar().movieStoreBytes());
+    QObject::connect(&family, &FamilyControls::changed, &family, [&movieStore, &family] {
+        ErrorReport::run([&] { movieStore.setCap(family.movieStoreBytes()); });
+    });
+    RuffleMovieFactory movies(QUrl(QLatin1String(BuildConfig::SiteRoot)), QString(), &movieStore, &connectivity);
+    auto *home = new WebEngineBrowser;
     // The lists play what the catalogue answered before while it cannot be reached.
     auto titles = std::make_unique<KeptAnswersLookup>(std::make_unique<CatalogueLookup>(catalogueSettings()),
                                                       store, connectivity);
@@ -149,17 +157,19 @@ int main(int argc, char *argv[])
     // Ruffle warms up once the home page is in and the loop is idle, so it
     // delays neither the page nor the first click.
     QObject::connect(home, &WebEngineBrowser::pageLoaded, mainform.get(),
-                     [&movies, &store, &storeCheck, &storePath, &family, window = mainform.get()] {
-        QTimer::singleShot(0, window, [&movies, &store, &storeCheck, &storePath, &family, window] {
+                     [&movies, &store, &storeCheck, &storePath, &family, &movieStore, window = mainform.get()] {
+        QTimer::singleShot(0, window, [&movies, &store, &storeCheck, &storePath, &family, &movieStore, window] {
             movies.warmUp();
-            storeCheck = std::thread([&store, &storePath, &family, window] {
+            storeCheck = std::thread([&store, &storePath, &family, &movieStore, window] {
                 const LocalStore::Checkup checkup = LocalStore::check(storePath);
-                QMetaObject::invokeMethod(window, [&store, &family, checkup] {
+                QMetaObject::invokeMethod(window, [&store, &family, &movieStore, window, checkup] {
                     store.open(checkup);
                     const QString notice = store.takeNotice();
                     if (!notice.isEmpty())
                         ErrorReport::report(std::make_exception_ptr(Error(notice)));
                     ErrorReport::run([&family] { family.reload(); });
+                    ErrorReport::run([&movieStore] { movieStore.removeLeftovers(); });
+                    ErrorReport::run([window] { window->refreshKeptMarks(); });
                 }, Qt::QueuedConnection);
             });
         });
@@ -169,6 +179,8 @@ int main(int argc, char *argv[])
     mainform->attachFamily(family, pin);
     mainform->attachConnectivity(connectivity);
     showform->attachFamily(family);
+    showform->attachMovieStore(movieStore);
+    mainform->attachMovieStore(movieStore);
 
     splash.reset();
     closeOnShutdownSignals(mainform.get());

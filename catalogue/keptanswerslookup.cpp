@@ -29,6 +29,19 @@ KeptAnswersLookup::KeptAnswersLookup(std::unique_ptr<TitleLookup> server, LocalS
     QObject::connect(&m_classWriter, &QTimer::timeout, [this] { writeClassTitles(); });
 }
 
+KeptAnswersLookup::~KeptAnswersLookup()
+{
+    // No box can show any more: a store that fails now is only logged.
+    const QHash<QString, QStringList> pending = std::exchange(m_pendingClasses, {});
+    for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
+        try {
+            m_store.keepClassTitles(it.key(), it.value());
+        } catch (const Error &error) {
+            qWarning("A category's titles were not kept: %s", qPrintable(error.message()));
+        }
+    }
+}
+
 bool KeptAnswersLookup::mayTryServer() const
 {
     // Offline without a failure of ours: another part found the network down, and one try tells.

@@ -41,6 +41,8 @@ public:
     // The store and the connectivity outlive this.
     KeptAnswersLookup(std::unique_ptr<TitleLookup> server, LocalStore &store, Connectivity &connectivity,
                       std::chrono::milliseconds retryInterval = DefaultRetryInterval);
+    // Writes the classes still waiting, so that one filled just before the window closed is kept.
+    ~KeptAnswersLookup() override;
 
     QStringList titlesOfClass(const QString &classname) override;
     TitleDetail detailOf(const QString &title) override;

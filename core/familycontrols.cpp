@@ -11,6 +11,7 @@ const QString MinutesKey = QStringLiteral("family/dailyMinutes");
 const QString BedtimeKey = QStringLiteral("family/bedtime");
 const QString CategoriesKey = QStringLiteral("family/approvedCategories");
 const QString SearchKey = QStringLiteral("family/search");
+const QString MovieStoreKey = QStringLiteral("family/movieStoreMB");
 // "<ISO date> <minutes>": minutes added for that day only.
 const QString AddedKey = QStringLiteral("family/addedMinutes");
 
@@ -70,6 +71,10 @@ void FamilyControls::load() const
     const QString search = m_store.setting(SearchKey).toString();
     if (search == QLatin1String("true") || search == QLatin1String("false"))
         parents.search = search == QLatin1String("true");
+    const QVariant megabytes = m_store.setting(MovieStoreKey);
+    const int cap = megabytes.toInt(&ok);
+    if (megabytes.isValid() && ok && cap >= 0 && cap <= FamilySettings::MaxMovieStoreMB)
+        parents.movieStoreMB = cap;
     m_parents = parents;
 }
 
@@ -88,6 +93,7 @@ void FamilyControls::setParents(const FamilySettings &settings)
          [](const QStringList &captions) { return QVariant(joinCaptions(captions)); });
     keep(m_store, SearchKey, settings.search,
          [](bool on) { return QVariant(on ? QStringLiteral("true") : QStringLiteral("false")); });
+    keep(m_store, MovieStoreKey, settings.movieStoreMB, [](int megabytes) { return QVariant(megabytes); });
     m_parents.reset();
     if (inForce() != before)
         Q_EMIT changed();

@@ -11,7 +11,7 @@ class WatchClock;
 
 // The controls in force: the administrator's policy over what the parents chose in their
 // window (kept in the store's settings "family/dailyMinutes", "family/bedtime",
-// "family/approvedCategories", "family/search"; a row that does not read back is unset), and
+// "family/approvedCategories", "family/search", "family/movieStoreMB"; a row that does not read back is unset), and
 // what they say now from the seconds watched today. The parents' choice is read from the store
 // at the first call that needs it; reload() reads it again once the store has opened, so that a
 // window built before it can follow. Store failures throw the store's Error. Window thread.
@@ -42,6 +42,8 @@ public:
     bool isOn() const { return inForce().isOn(); }
     bool isApproved(const QString &category) const { return inForce().isApproved(category); }
     bool searchAllowed() const { return inForce().search.value_or(true); }
+    // The cap on the movies kept on this machine, in bytes.
+    qint64 movieStoreBytes() const { return inForce().movieStoreBytes(); }
 
     // Minutes a parent added to today's time with the PIN; they lapse at midnight.
     void addMinutesToday(int minutes);

@@ -28,6 +28,15 @@ std::optional<int> readMinutes(const QVariant &value)
     return minutes;
 }
 
+std::optional<int> readMegabytes(const QVariant &value)
+{
+    bool ok = false;
+    const int megabytes = value.toString().trimmed().toInt(&ok);
+    if (!ok || megabytes < 0 || megabytes > FamilySettings::MaxMovieStoreMB)
+        return std::nullopt;
+    return megabytes;
+}
+
 std::optional<bool> readSwitch(const QVariant &value)
 {
     const QString word = value.toString().trimmed().toLower();
@@ -95,6 +104,7 @@ FamilySettings read(const QString &path, QStringList *warnings)
             take(QStringLiteral("Bedtime"), [](const QVariant &value) { return Bedtime::parse(value.toString()); },
                  policy.bedtime);
             take(QStringLiteral("Search"), readSwitch, policy.search);
+            take(QStringLiteral("MovieStoreMB"), readMegabytes, policy.movieStoreMB);
             const QString categories = QStringLiteral("ApprovedCategories");
             if (file.contains(categories)) {
                 const QVariant value = file.value(categories);

@@ -38,6 +38,8 @@ FamilySettings FamilySettings::overriddenBy(const FamilySettings &over) const
         merged.approvedCategories = over.approvedCategories;
     if (over.search)
         merged.search = over.search;
+    if (over.movieStoreMB)
+        merged.movieStoreMB = over.movieStoreMB;
     return merged;
 }
 
@@ -54,5 +56,6 @@ bool FamilySettings::isApproved(const QString &category) const
 bool FamilySettings::operator==(const FamilySettings &other) const
 {
     return dailyMinutes == other.dailyMinutes && bedtime == other.bedtime
-        && approvedCategories == other.approvedCategories && search == other.search;
+        && approvedCategories == other.approvedCategories && search == other.search
+        && movieStoreMB == other.movieStoreMB;
 }

@@ -30,12 +30,19 @@ struct FamilySettings
     // The tree's category captions that may be played; an empty list approves none.
     std::optional<QStringList> approvedCategories;
     std::optional<bool> search;
+    // The cap on the movies kept on this machine, in MB (MiB); 0 keeps only the titles marked kept.
+    std::optional<int> movieStoreMB;
 
     static constexpr int MaxMinutes = 24 * 60;
+    static constexpr int DefaultMovieStoreMB = 2048;
+    static constexpr int MaxMovieStoreMB = 1024 * 1024;
+
+    // The movie store's cap in bytes, the default when unset.
+    qint64 movieStoreBytes() const { return qint64(movieStoreMB.value_or(DefaultMovieStoreMB)) * 1024 * 1024; }
 
     // These settings with every control `over` sets taken from it.
     FamilySettings overriddenBy(const FamilySettings &over) const;
-    // True when some control limits anything.
+    // True when some control limits watching; the movie store's cap limits none.
     bool isOn() const;
     bool isApproved(const QString &category) const;
     bool operator==(const FamilySettings &other) const;

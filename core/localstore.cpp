@@ -64,14 +64,25 @@ void createFirstTables(const QSqlDatabase &db)
 // never asked; a class's titles are one row, since a class can hold 100,000 of them.
 void keepCatalogueAnswers(const QSqlDatabase &db)
 {
-    run(db, u"CREATE TABLE kept_titles (title TEXT PRIMARY KEY, flashurl TEXT, classname TEXT)"_s);
-    run(db, u"CREATE TABLE kept_links (id TEXT PRIMARY KEY, flashurl TEXT NOT NULL, title TEXT NOT NULL)"_s);
-    run(db, u"CREATE TABLE kept_classes (classname TEXT PRIMARY KEY, count INTEGER NOT NULL, "
+    run(db, u"CREATE TABLE answer_titles (title TEXT PRIMARY KEY, flashurl TEXT, classname TEXT)"_s);
+    run(db, u"CREATE TABLE answer_links (id TEXT PRIMARY KEY, flashurl TEXT NOT NULL, title TEXT NOT NULL)"_s);
+    run(db, u"CREATE TABLE answer_classes (classname TEXT PRIMARY KEY, count INTEGER NOT NULL, "
             "hash INTEGER NOT NULL, titles BLOB NOT NULL)"_s);
 }
 
+// The movies kept on this machine, one row per address; files are named by hash, so two
+// addresses may share one. Kept titles may be marked before any movie of theirs is stored.
+void createStoredMovies(const QSqlDatabase &db)
+{
+    run(db, u"CREATE TABLE movies (address TEXT PRIMARY KEY, hash TEXT NOT NULL, size INTEGER NOT NULL, "
+            "title TEXT NOT NULL DEFAULT '', played INTEGER NOT NULL, etag TEXT NOT NULL DEFAULT '', "
+            "lastModified TEXT NOT NULL DEFAULT '')"_s);
+    run(db, u"CREATE INDEX movies_by_played ON movies (played)"_s);
+    run(db, u"CREATE TABLE keptTitles (title TEXT PRIMARY KEY)"_s);
+}
+
 using Step = void (*)(const QSqlDatabase &);
-const Step steps[] = {createFirstTables, keepCatalogueAnswers};
+const Step steps[] = {createFirstTables, keepCatalogueAnswers, createStoredMovies};
 
 // Runs f in one transaction, committed only when every statement succeeded.
 template<class F>
@@ -464,7 +475,7 @@ QList<LocalStore::TitleSeconds> LocalStore::mostWatched(QDate from, QDate to, in
 std::optional<QString> LocalStore::keptMovie(const QString &title) const
 {
     return read([&]() -> std::optional<QString> {
-        const QVariant flashurl = single(m_db, u"SELECT flashurl FROM kept_titles WHERE title = ?"_s, {title});
+        const QVariant flashurl = single(m_db, u"SELECT flashurl FROM answer_titles WHERE title = ?"_s, {title});
         return flashurl.isNull() ? std::nullopt : std::optional(flashurl.toString());
     });
 }
@@ -473,7 +484,7 @@ void LocalStore::keepMovie(const QString &title, const QString &flashurl)
 {
     // A NULL would read as never asked; an answer that is already kept writes nothing.
     write([&] {
-        run(m_db, u"INSERT INTO kept_titles (title, flashurl) VALUES (?, ?) ON CONFLICT (title) "
+        run(m_db, u"INSERT INTO answer_titles (title, flashurl) VALUES (?, ?) ON CONFLICT (title) "
                   "DO UPDATE SET flashurl = excluded.flashurl WHERE flashurl IS NOT excluded.flashurl"_s,
             {title, flashurl.isNull() ? u""_s : flashurl});
     });
@@ -482,7 +493,7 @@ void LocalStore::keepMovie(const QString &title, const QString &flashurl)
 std::optional<QString> LocalStore::keptCategory(const QString &title) const
 {
     return read([&]() -> std::optional<QString> {
-        const QVariant classname = single(m_db, u"SELECT classname FROM kept_titles WHERE title = ?"_s, {title});
+        const QVariant classname = single(m_db, u"SELECT classname FROM answer_titles WHERE title = ?"_s, {title});
         return classname.isNull() ? std::nullopt : std::optional(classname.toString());
     });
 }
@@ -490,7 +501,7 @@ std::optional<QString> LocalStore::keptCategory(const QString &title) const
 void LocalStore::keepCategory(const QString &title, const QString &classname)
 {
     write([&] {
-        run(m_db, u"INSERT INTO kept_titles (title, classname) VALUES (?, ?) ON CONFLICT (title) "
+        run(m_db, u"INSERT INTO answer_titles (title, classname) VALUES (?, ?) ON CONFLICT (title) "
                   "DO UPDATE SET classname = excluded.classname WHERE classname IS NOT excluded.classname"_s,
             {title, classname.isNull() ? u""_s : classname});
     });
@@ -499,7 +510,7 @@ void LocalStore::keepCategory(const QString &title, const QString &classname)
 std::optional<LocalStore::KeptLink> LocalStore::keptLink(const QString &id) const
 {
     return read([&]() -> std::optional<KeptLink> {
-        QSqlQuery query = run(m_db, u"SELECT flashurl, title FROM kept_links WHERE id = ?"_s, {id});
+        QSqlQuery query = run(m_db, u"SELECT flashurl, title FROM answer_links WHERE id = ?"_s, {id});
         if (!query.next())
             return std::nullopt;
         return KeptLink{query.value(0).toString(), query.value(1).toString()};
@@ -509,7 +520,7 @@ std::optional<LocalStore::KeptLink> LocalStore::keptLink(const QString &id) cons
 void LocalStore::keepLink(const QString &id, const KeptLink &movie)
 {
     write([&] {
-        run(m_db, u"INSERT INTO kept_links (id, flashurl, title) VALUES (?, ?, ?) ON CONFLICT (id) "
+        run(m_db, u"INSERT INTO answer_links (id, flashurl, title) VALUES (?, ?, ?) ON CONFLICT (id) "
                   "DO UPDATE SET flashurl = excluded.flashurl, title = excluded.title "
                   "WHERE flashurl IS NOT excluded.flashurl OR title IS NOT excluded.title"_s,
             {id, movie.flashurl.isNull() ? u""_s : movie.flashurl, movie.title.isNull() ? u""_s : movie.title});
@@ -519,7 +530,7 @@ void LocalStore::keepLink(const QString &id, const KeptLink &movie)
 std::optional<QStringList> LocalStore::keptClassTitles(const QString &classname) const
 {
     return read([&]() -> std::optional<QStringList> {
-        const QVariant blob = single(m_db, u"SELECT titles FROM kept_classes WHERE classname = ?"_s, {classname});
+        const QVariant blob = single(m_db, u"SELECT titles FROM answer_classes WHERE classname = ?"_s, {classname});
         return blob.isNull() ? std::nullopt : std::optional(titlesFromBlob(blob.toByteArray()));
     });
 }
@@ -529,12 +540,100 @@ bool LocalStore::keepClassTitles(const QString &classname, const QStringList &ti
     const qint64 hash = titlesHash(titles);
     bool written = false;
     write([&] {
-        QSqlQuery kept = run(m_db, u"SELECT count, hash FROM kept_classes WHERE classname = ?"_s, {classname});
+        QSqlQuery kept = run(m_db, u"SELECT count, hash FROM answer_classes WHERE classname = ?"_s, {classname});
         written = !kept.next() || kept.value(0).toLongLong() != titles.size() || kept.value(1).toLongLong() != hash;
         kept.finish();
         if (written)
-            run(m_db, u"INSERT OR REPLACE INTO kept_classes (classname, count, hash, titles) VALUES (?, ?, ?, ?)"_s,
+            run(m_db, u"INSERT OR REPLACE INTO answer_classes (classname, count, hash, titles) VALUES (?, ?, ?, ?)"_s,
                 {classname, qint64(titles.size()), hash, titlesBlob(titles)});
     });
     return written;
+}
+
+namespace {
+
+const QString movieColumns = u"address, hash, size, title, played, etag, lastModified"_s;
+
+// A null QString binds as NULL; the movie's text columns hold '' for none.
+QString text(const QString &value)
+{
+    return value.isNull() ? u""_s : value;
+}
+
+LocalStore::StoredMovie storedMovieAt(const QSqlQuery &query)
+{
+    return {query.value(0).toString(), query.value(1).toString(), query.value(2).toLongLong(),
+            query.value(3).toString(), query.value(4).toLongLong(), query.value(5).toString(),
+            query.value(6).toString()};
+}
+
+} // namespace
+
+std::optional<LocalStore::StoredMovie> LocalStore::storedMovie(const QString &address) const
+{
+    return read([&]() -> std::optional<StoredMovie> {
+        QSqlQuery query = run(m_db, u"SELECT %1 FROM movies WHERE address = ?"_s.arg(movieColumns), {address});
+        if (!query.next())
+            return std::nullopt;
+        return storedMovieAt(query);
+    });
+}
+
+QList<LocalStore::StoredMovie> LocalStore::storedMovies() const
+{
+    return read([&] {
+        QSqlQuery query = run(m_db, u"SELECT %1 FROM movies ORDER BY played, rowid"_s.arg(movieColumns));
+        QList<StoredMovie> movies;
+        while (query.next())
+            movies.append(storedMovieAt(query));
+        return movies;
+    });
+}
+
+void LocalStore::keepStoredMovie(const StoredMovie &movie)
+{
+    write([&] {
+        run(m_db, u"INSERT OR REPLACE INTO movies (%1) VALUES (?, ?, ?, ?, ?, ?, ?)"_s.arg(movieColumns),
+            {movie.address, movie.hash, movie.size, text(movie.title), movie.played, text(movie.etag),
+             text(movie.lastModified)});
+    });
+}
+
+void LocalStore::setStoredMoviePlayed(const QString &address, const QString &title, qint64 played)
+{
+    write([&] {
+        run(m_db, u"UPDATE movies SET played = ?, title = CASE WHEN ? = '' THEN title ELSE ? END WHERE address = ?"_s,
+            {played, text(title), text(title), address});
+    });
+}
+
+void LocalStore::forgetStoredMovies(const QStringList &addresses)
+{
+    if (addresses.isEmpty())
+        return;
+    write([&] {
+        for (const QString &address : addresses)
+            run(m_db, u"DELETE FROM movies WHERE address = ?"_s, {address});
+    });
+}
+
+QStringList LocalStore::keptTitles() const
+{
+    return read([&] {
+        QSqlQuery query = run(m_db, u"SELECT title FROM keptTitles ORDER BY title"_s);
+        QStringList titles;
+        while (query.next())
+            titles.append(query.value(0).toString());
+        return titles;
+    });
+}
+
+void LocalStore::setTitleKept(const QString &title, bool kept)
+{
+    write([&] {
+        if (kept)
+            run(m_db, u"INSERT OR IGNORE INTO keptTitles (title) VALUES (?)"_s, {title});
+        else
+            run(m_db, u"DELETE FROM keptTitles WHERE title = ?"_s, {title});
+    });
 }

@@ -111,6 +111,34 @@ public:
     // hash with the kept row's first, and writes (and returns true) only when they differ.
     std::optional<QStringList> keptClassTitles(const QString &classname) const;
     bool keepClassTitles(const QString &classname, const QStringList &titles);
+    // A movie kept on this machine, by the address it was fetched from (see MovieStore).
+    struct StoredMovie
+    {
+        QString address;
+        // SHA-256 of the file, in hex: the file's name.
+        QString hash;
+        qint64 size = 0;
+        // The title it was last played as; empty until one is known.
+        QString title;
+        // Milliseconds since the epoch.
+        qint64 played = 0;
+        // The site's validators, empty when it sent none.
+        QString etag;
+        QString lastModified;
+    };
+    std::optional<StoredMovie> storedMovie(const QString &address) const;
+    // Every stored movie, the least recently played first.
+    QList<StoredMovie> storedMovies() const;
+    // Adds the movie or replaces the one at its address.
+    void keepStoredMovie(const StoredMovie &movie);
+    // Sets the last-played time, and the title unless it is empty; nothing when the address has
+    // no movie.
+    void setStoredMoviePlayed(const QString &address, const QString &title, qint64 played);
+    // Removes the movies at these addresses, in one transaction.
+    void forgetStoredMovies(const QStringList &addresses);
+    // The titles whose movies are never evicted; a title may be marked before its movie is stored.
+    QStringList keptTitles() const;
+    void setTitleKept(const QString &title, bool kept);
 
 private:
     enum class Opened { Ok, Damaged, Unusable };

@@ -98,6 +98,14 @@ private:
     bool m_opened = false;
 };
 
+// What the family is told when the movie fails for what is kept on this machine.
+static QString unavailable(RuffleSchemeHandler::MovieTrouble trouble)
+{
+    if (trouble == RuffleSchemeHandler::MovieTrouble::Damaged)
+        return u"存在这台电脑上的这个动画坏了，连上网以后会重新下载。"_s;
+    return u"现在连不上网站，这个动画还没有存到这台电脑上。"_s;
+}
+
 RuffleMovie::RuffleMovie(MoviePage *page, RuffleSchemeHandler *handler, QWidget *parent)
     : MovieControl(parent), m_view(new QWebEngineView(parent)), m_page(page), m_handler(handler)
 {
@@ -108,6 +116,11 @@ RuffleMovie::RuffleMovie(MoviePage *page, RuffleSchemeHandler *handler, QWidget 
     m_page->setMovie(this);
     m_view->installEventFilter(this);
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this, &RuffleMovie::pageDied);
+    connect(m_handler, &RuffleSchemeHandler::movieUnavailable, this,
+            [this](const QUrl &address, RuffleSchemeHandler::MovieTrouble trouble) {
+                if (address == m_page->address() && !m_failed)
+                    showFailure(unavailable(trouble) + u"\n"_s + m_movieUrl);
+            });
     if (m_page->isLoaded())
         pageLoaded();
     else
@@ -263,7 +276,8 @@ void RuffleMovie::pageMessage(const QString &message)
         Q_EMIT movieLoaded();
         break;
     case Event::Failed:
-        Q_EMIT movieFailed(report->text);
+        if (!m_failed)
+            Q_EMIT movieFailed(report->text);
         break;
     case Event::FsCommand:
         Q_EMIT fsCommand(report->text, report->args);
@@ -286,7 +300,12 @@ void RuffleMovie::pageDied()
 {
     m_dead = true;
     m_pending.clear();
-    const QString text = u"这个动画无法播放。\n"_s + m_movieUrl;
+    showFailure(u"这个动画无法播放。\n"_s + m_movieUrl);
+}
+
+void RuffleMovie::showFailure(const QString &text)
+{
+    m_failed = true;
     if (!m_view)
         return;
     if (!m_message) {
@@ -309,8 +328,12 @@ void RuffleMovie::pageDied()
     Q_EMIT movieFailed(text);
 }
 
-RuffleMovieFactory::RuffleMovieFactory(const QUrl &siteRoot, const QString &rufflePath)
-    : m_siteRoot(siteRoot), m_rufflePath(rufflePath.isEmpty() ? QCoreApplication::applicationDirPath() + "/ruffle"_L1 : rufflePath)
+RuffleMovieFactory::RuffleMovieFactory(const QUrl &siteRoot, const QString &rufflePath, MovieStore *store,
+                                       Connectivity *connectivity)
+    : m_siteRoot(siteRoot)
+    , m_rufflePath(rufflePath.isEmpty() ? QCoreApplication::applicationDirPath() + "/ruffle"_L1 : rufflePath)
+    , m_store(store)
+    , m_connectivity(connectivity)
 {
 }
 
@@ -408,6 +431,6 @@ void RuffleMovieFactory::makeProfile()
         m_profile->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
         m_profile->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
         m_profile->scripts()->insert(withoutWebRtc());
-        m_handler = new RuffleSchemeHandler(m_rufflePath, m_siteRoot, m_profile);
+        m_handler = new RuffleSchemeHandler(m_rufflePath, m_siteRoot, m_profile, m_store, m_connectivity);
     }
 }

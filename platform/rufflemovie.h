@@ -10,6 +10,8 @@ class MoviePage;
 class QLabel;
 class QWebEngineProfile;
 class QWebEngineView;
+class Connectivity;
+class MovieStore;
 class RuffleSchemeHandler;
 
 // The movie control: a web view with a player page of ours hosting Ruffle.
@@ -63,6 +65,9 @@ private:
     void pageMessage(const QString &message);
     // The page's renderer is gone, and the page with it.
     void pageDied();
+    // Covers the movie's area with text and says the movie failed; once
+    // only, unless the page dies after.
+    void showFailure(const QString &text);
 
     QPointer<QWebEngineView> m_view;
     MoviePage *m_page;
@@ -75,6 +80,8 @@ private:
     // The main timeline's frame count as reported; frames lie within it.
     int m_totalFrames = 0;
     bool m_dead = false;
+    // The control's own message covers the page's.
+    bool m_failed = false;
     QLabel *m_message = nullptr;
 };
 
@@ -87,8 +94,11 @@ class RuffleMovieFactory : public MovieControlFactory
 public:
     // siteRoot: the site every movie may load files from, besides its own
     // host. rufflePath: the folder with Ruffle's files; empty means "ruffle"
-    // beside the executable.
-    explicit RuffleMovieFactory(const QUrl &siteRoot, const QString &rufflePath = QString());
+    // beside the executable. store keeps the movies played in full and plays
+    // them without the site; connectivity hears whether the site answered;
+    // either may be null (see RuffleSchemeHandler). Both outlive its movies.
+    explicit RuffleMovieFactory(const QUrl &siteRoot, const QString &rufflePath = QString(),
+                                MovieStore *store = nullptr, Connectivity *connectivity = nullptr);
     ~RuffleMovieFactory() override;
 
     MovieControl *create(QWidget *parent) override;
@@ -109,6 +119,8 @@ private:
 
     QUrl m_siteRoot;
     QString m_rufflePath;
+    MovieStore *m_store;
+    Connectivity *m_connectivity;
     QWebEngineProfile *m_profile = nullptr;
     RuffleSchemeHandler *m_handler = nullptr;
     // Parent of the deferred warm-ups, which end with the factory.

@@ -1,11 +1,15 @@
 #include "ruffleschemehandler.h"
 
+#include "core/connectivity.h"
+#include "platform/enginecallback.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlRequestJob>
@@ -45,6 +49,16 @@ int defaultPort(const QUrl &url)
     return url.scheme() == "https"_L1 ? 443 : 80;
 }
 
+void replyWith(QWebEngineUrlRequestJob *job, const QByteArray &type, const QByteArray &bytes)
+{
+    auto *body = new QBuffer(job);
+    body->setData(bytes);
+    body->open(QIODevice::ReadOnly);
+    job->reply(type, body);
+}
+
+const QByteArray movieType = "application/x-shockwave-flash"_ba;
+
 void refuse(QWebEngineUrlRequestJob *job, const QString &address)
 {
     qWarning("A player page may not reach %s: only the site and the movie's own host, by GET",
@@ -74,8 +88,13 @@ public:
 } // namespace
 
 RuffleSchemeHandler::RuffleSchemeHandler(const QString &rufflePath, const QUrl &siteRoot,
-                                         QWebEngineProfile *profile)
-    : QWebEngineUrlSchemeHandler(profile), m_rufflePath(rufflePath), m_siteRoot(siteRoot)
+                                         QWebEngineProfile *profile, MovieStore *store,
+                                         Connectivity *connectivity)
+    : QWebEngineUrlSchemeHandler(profile)
+    , m_rufflePath(rufflePath)
+    , m_siteRoot(siteRoot)
+    , m_store(store)
+    , m_connectivity(connectivity)
 {
     // A site that accepts the connection and never answers must not keep
     // the player waiting for ever.
@@ -92,7 +111,11 @@ QUrl RuffleSchemeHandler::openPage(const QString &movie)
     const QString token = QString::fromLatin1(QByteArray::fromRawData(reinterpret_cast<const char *>(random),
                                                                       sizeof random).toHex());
     m_pages.insert(token, QUrl(movie));
+    return pageAddress(token);
+}
 
+QUrl RuffleSchemeHandler::pageAddress(const QString &token)
+{
     QUrl url;
     url.setScheme(QString::fromLatin1(scheme));
     url.setHost(u"player"_s);
@@ -154,6 +177,8 @@ void RuffleSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
         const QUrl site(target, QUrl::StrictMode);
         if (schemeEnd <= 0 || !site.isValid() || !reachable(*page, site))
             refuse(job, target);
+        else if (m_store && site == *page)
+            serveMovie(job, *page, pageAddress(page.key()));
         else
             proxy(job, *page, site);
     } else {
@@ -195,9 +220,8 @@ void RuffleSchemeHandler::serveFile(QWebEngineUrlRequestJob *job, const QString 
     job->reply(mimeType(path), file);
 }
 
-void RuffleSchemeHandler::proxy(QWebEngineUrlRequestJob *job, const QUrl &movie, const QUrl &url)
+QNetworkReply *RuffleSchemeHandler::get(QWebEngineUrlRequestJob *job, const QUrl &movie, QNetworkRequest request)
 {
-    QNetworkRequest request(url);
     // A redirect is one more address the page asks for.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     QNetworkReply *reply = m_network.get(request);
@@ -214,20 +238,133 @@ void RuffleSchemeHandler::proxy(QWebEngineUrlRequestJob *job, const QUrl &movie,
         if (guard)
             refuse(guard, next.toDisplayString());
     });
-    connect(reply, &QNetworkReply::finished, this, [reply, guard] {
+    return reply;
+}
+
+void RuffleSchemeHandler::proxy(QWebEngineUrlRequestJob *job, const QUrl &movie, const QUrl &url)
+{
+    QNetworkReply *reply = get(job, movie, QNetworkRequest(url));
+    QPointer<QWebEngineUrlRequestJob> guard(job);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, guard] {
         reply->deleteLater();
+        noAnswer(reply);
         if (!guard)
             return;
         if (reply->error() != QNetworkReply::NoError) {
             guard->fail(jobError(reply));
             return;
         }
-        auto *body = new QBuffer(guard);
-        body->setData(reply->readAll());
-        body->open(QIODevice::ReadOnly);
         QByteArray type = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
         if (type.isEmpty())
             type = mimeType(reply->url().path());
-        guard->reply(type, body);
+        replyWith(guard, type, reply->readAll());
     });
+}
+
+bool RuffleSchemeHandler::offline() const
+{
+    return m_connectivity && m_connectivity->isOffline();
+}
+
+bool RuffleSchemeHandler::noAnswer(QNetworkReply *reply)
+{
+    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+        if (m_connectivity)
+            m_connectivity->reached();
+        return false;
+    }
+    switch (reply->error()) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::UnknownNetworkError:
+        break;
+    case QNetworkReply::OperationCanceledError:
+        // Ours when the site kept silent past the connect timeout; else the page went.
+        if (reply->property("silent").toBool())
+            break;
+        return false;
+    default:
+        return false;
+    }
+    if (m_connectivity)
+        m_connectivity->unreachable();
+    return true;
+}
+
+// The page's own movie: the kept copy when the site is known to be out of
+// reach or the copy came without a validator to ask about; else the site is
+// asked, for what is newer than the copy if there is one. Store failures are
+// reported once the engine's call is over, and the movie plays all the same.
+void RuffleSchemeHandler::serveMovie(QWebEngineUrlRequestJob *job, const QUrl &movie, const QUrl &page)
+{
+    const QString address = movie.toString(QUrl::FullyEncoded);
+    MovieStore::Copy copy;
+    runEngineCallback([&] { copy = m_store->take(address); });
+    if (copy.found == MovieStore::Found::Whole && (offline() || !copy.stored.hasValidator())) {
+        runEngineCallback([&] { m_store->played(address); });
+        replyWith(job, movieType, copy.bytes);
+        return;
+    }
+    QNetworkRequest request(movie);
+    if (copy.found == MovieStore::Found::Whole) {
+        if (!copy.stored.etag.isEmpty())
+            request.setRawHeader("If-None-Match", copy.stored.etag.toLatin1());
+        if (!copy.stored.lastModified.isEmpty())
+            request.setRawHeader("If-Modified-Since", copy.stored.lastModified.toLatin1());
+    }
+    QNetworkReply *reply = get(job, movie, request);
+    // The transfer timeout holds once the site answers; until then the copy waits only this long.
+    auto *silence = new QTimer(reply);
+    silence->setSingleShot(true);
+    connect(silence, &QTimer::timeout, reply, [reply] {
+        reply->setProperty("silent", true);
+        reply->abort();
+    });
+    connect(reply, &QNetworkReply::metaDataChanged, silence, &QTimer::stop);
+    silence->start(ConnectTimeoutMs);
+    QPointer<QWebEngineUrlRequestJob> guard(job);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, guard, address, page, copy] {
+        reply->deleteLater();
+        movieFetched(guard, reply, address, page, copy);
+    });
+}
+
+void RuffleSchemeHandler::movieFetched(QWebEngineUrlRequestJob *job, QNetworkReply *reply, const QString &address,
+                                       const QUrl &page, const MovieStore::Copy &copy)
+{
+    const bool silent = noAnswer(reply);
+    if (!job)
+        return;
+    const bool whole = copy.found == MovieStore::Found::Whole;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() == QNetworkReply::NoError && status != 304) {
+        const QByteArray body = reply->readAll();
+        const QByteArray type = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        replyWith(job, type.isEmpty() ? movieType : type, body);
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        runEngineCallback([&] {
+            m_store->put({address, body, length.isValid() ? length.toLongLong() : -1,
+                          QString::fromLatin1(reply->rawHeader("ETag")),
+                          QString::fromLatin1(reply->rawHeader("Last-Modified"))});
+        });
+        return;
+    }
+    // Not modified, or the site failed: the copy is better than nothing.
+    if (whole) {
+        runEngineCallback([&] { m_store->played(address); });
+        replyWith(job, movieType, copy.bytes);
+        return;
+    }
+    if (silent) {
+        Q_EMIT movieUnavailable(page, copy.found == MovieStore::Found::Damaged ? MovieTrouble::Damaged
+                                                                                : MovieTrouble::NotStored);
+    }
+    job->fail(jobError(reply));
 }

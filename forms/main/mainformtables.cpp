@@ -14,6 +14,9 @@ FormSupport::Table<Tmainform::Menu> Tmainform::menus()
         {"N2", u"删除", &Tmainform::N2Click},
         {"N3"},
         {"N5", u"清空", &Tmainform::N5Click},
+        {"historyKeepLine"},
+        {"keepHistoryTitle", u"保存到本机", &Tmainform::keepHistoryTitle},
+        {"forgetHistoryTitle", u"不再保存", &Tmainform::forgetHistoryTitle},
     };
     static const MenuItem tree[] = {
         {"N6", u"显示详情", &Tmainform::N6Click},
@@ -31,6 +34,9 @@ FormSupport::Table<Tmainform::Menu> Tmainform::menus()
         {"N16", u"删除", &Tmainform::N16Click},
         {"N17"},
         {"N20", u"清空", &Tmainform::N20Click},
+        {"playlistKeepLine"},
+        {"keepPlaylistTitle", u"保存到本机", &Tmainform::keepPlaylistTitle},
+        {"forgetPlaylistTitle", u"不再保存", &Tmainform::forgetPlaylistTitle},
     };
     static const MenuItem talentShow[] = {
         {"N26", u"舞蹈", &Tmainform::N26Click},

@@ -5,14 +5,57 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Adds the view's mark to a marked row, on the right, where it moves no title.
+class MarkDelegate : public QStyledItemDelegate
+{
+public:
+    explicit MarkDelegate(TitleListView *view) : QStyledItemDelegate(view), m_view(view) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!m_view->isMarked(index))
+            return;
+        const int side = option->fontMetrics.height() - 2;
+        option->features |= QStyleOptionViewItem::HasDecoration;
+        option->icon = m_view->mark();
+        option->decorationSize = QSize(side, side);
+        option->decorationPosition = QStyleOptionViewItem::Right;
+    }
+
+private:
+    TitleListView *m_view;
+};
+
+} // namespace
 
 TitleListView::TitleListView(QWidget *parent)
     : QAbstractItemView(parent)
     , m_titles(new TitleListModel(this))
 {
     setModel(m_titles);
+    setItemDelegate(new MarkDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+void TitleListView::setMarked(const QSet<QString> &titles, const QIcon &mark)
+{
+    if (titles == m_marked)
+        return;
+    m_marked = titles;
+    m_mark = mark;
+    viewport()->update();
+}
+
+bool TitleListView::isMarked(const QModelIndex &index) const
+{
+    return !m_marked.isEmpty() && index.isValid() && m_marked.contains(m_titles->title(index.row()));
 }
 
 int TitleListView::rowCount() const

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractItemView>
+#include <QIcon>
+#include <QSet>
 
 class TitleListModel;
 
@@ -16,6 +18,12 @@ public:
     explicit TitleListView(QWidget *parent = nullptr);
 
     TitleListModel *titles() const { return m_titles; }
+
+    // Shows mark at the right end of the rows whose title is one of titles; the text of such a
+    // row ends before it.
+    void setMarked(const QSet<QString> &titles, const QIcon &mark);
+    bool isMarked(const QModelIndex &index) const;
+    QIcon mark() const { return m_mark; }
 
     QRect visualRect(const QModelIndex &index) const override;
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
@@ -52,4 +60,6 @@ private:
     // The first row's height, measured again after the rows or the font change; 0 until then.
     mutable int m_rowHeight = 0;
     QPersistentModelIndex m_hover;
+    QSet<QString> m_marked;
+    QIcon m_mark;
 };

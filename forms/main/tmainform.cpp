@@ -25,6 +25,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScopedValueRollback>
 #include <QShortcut>
 #include <QTreeView>
@@ -83,6 +84,7 @@ void Tmainform::attachFamily(FamilyControls &family, ParentPin &pin)
 
 void Tmainform::attachConnectivity(Connectivity &connectivity)
 {
+    m_connectivity = &connectivity;
     // Sized as it shows, in the skin in force then.
     const auto showOffline = [this](bool offline) {
         offlineLabel->adjustSize();
@@ -239,6 +241,28 @@ void Tmainform::sButton9Click()
         WebBrowser1->Refresh();
 }
 
+void Tmainform::attachMovieStore(MovieStore &store)
+{
+    m_kept.attach(store, {sListBox4, sListBox1}, m_showform->sAlphaImageList1().icon(25));
+    const auto prepare = [this](QMenu *menu, const TitleListView *list, const char *keep, const char *forget) {
+        connect(menu, &QMenu::aboutToShow, this, [this, menu, list, keep, forget] {
+            m_kept.prepare(list, FormSupport::menuAction(menu, keep), FormSupport::menuAction(menu, forget));
+        });
+    };
+    prepare(PopupMenu1, sListBox1, "keepHistoryTitle", "forgetHistoryTitle");
+    prepare(PopupMenu3, sListBox4, "keepPlaylistTitle", "forgetPlaylistTitle");
+}
+
+void Tmainform::refreshKeptMarks()
+{
+    m_kept.refresh();
+}
+
+void Tmainform::keepHistoryTitle() { m_kept.setKept(sListBox1, true); }
+void Tmainform::forgetHistoryTitle() { m_kept.setKept(sListBox1, false); }
+void Tmainform::keepPlaylistTitle() { m_kept.setKept(sListBox4, true); }
+void Tmainform::forgetPlaylistTitle() { m_kept.setKept(sListBox4, false); }
+
 void Tmainform::openParents()
 {
     if (m_family)
@@ -334,9 +358,11 @@ void Tmainform::OpenMovie(const QString &title)
     CurrentMovieUrl = MovieAddress::absolute(m_siteRoot, CurrentMovieUrl);
     if (CurrentMovieUrl.isEmpty())
         return;
+    if (m_connectivity && m_connectivity->isOffline())
+        m_kept.checkStored(CurrentMovieUrl);
     MovieControl *movie = m_showform->replaceMovieControl(
-        m_playingFromPlaylist ? Tshowform::MovieSource::Playlist : Tshowform::MovieSource::Elsewhere, title);
-    movie->setMovie(CurrentMovieUrl);
+        m_playingFromPlaylist ? Tshowform::MovieSource::Playlist : Tshowform::MovieSource::Elsewhere, title,
+        CurrentMovieUrl);
     movie->Play();
     TitleList::append(sListBox1, title);
     m_showform->show();

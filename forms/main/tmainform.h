@@ -2,6 +2,7 @@
 
 #include "core/historystore.h"
 #include "forms/main/familyroutes.h"
+#include "forms/main/keptmarks.h"
 #include "forms/formsupport.h"
 
 #include <QWidget>
@@ -23,6 +24,7 @@ class QModelIndex;
 class QTreeView;
 class TitleListView;
 class TitleLookup;
+class MovieStore;
 class TitleTreeModel;
 class Tshowform;
 
@@ -49,6 +51,11 @@ public:
     // Whether the catalogue and the site answer; it outlives the window. The bottom bar says
     // "离线" while they do not.
     void attachConnectivity(Connectivity &connectivity);
+    // The movies kept on this machine; it outlives the window. Attached after the player, whose
+    // image list has the mark. Marks nothing until refreshKeptMarks().
+    void attachMovieStore(MovieStore &store);
+    // Marks the kept titles in the playlist and the history: once the store is open.
+    void refreshKeptMarks();
 
     static QString windowCaption();
 
@@ -140,6 +147,12 @@ private:
     void N5Click();
     void sListBox1DblClick();
 
+    // Kept on this machine, from the playlist's and the history's menus.
+    void keepHistoryTitle();
+    void forgetHistoryTitle();
+    void keepPlaylistTitle();
+    void forgetPlaylistTitle();
+
     void getshow(const QString &strshow);
     void getplay(const QString &title);
     void playFromPlaylist(const QString &title);
@@ -159,10 +172,12 @@ private:
     bool m_shown = false;
     std::unique_ptr<TitleLookup> m_lookup;
     FamilyRoutes m_routes;
+    KeptMarks m_kept;
     BrowserControl *WebBrowser1 = nullptr;
     BrowserControl *WebBrowser3 = nullptr;
     Tshowform *m_showform = nullptr;
     FamilyControls *m_family = nullptr;
+    Connectivity *m_connectivity = nullptr;
     ParentPin *m_pin = nullptr;
     std::unique_ptr<PlaylistBox> m_playlist;
     // Set while a playlist entry is being played.

@@ -171,6 +171,14 @@ QWidget *Tparentsform::buildSettings()
     changePinButton = named(new QPushButton(QStringLiteral("修改密码"), area), "changePinButton");
     changePinButton->setAutoDefault(false);
     grid->addWidget(changePinButton, 7, 0);
+
+    grid->addWidget(new QLabel(QStringLiteral("存在本机的动画最多占"), area), 8, 0);
+    movieStoreMB = named(new QSpinBox(area), "movieStoreMB");
+    movieStoreMB->setRange(1, FamilySettings::MaxMovieStoreMB);
+    movieStoreMB->setSuffix(QStringLiteral(" MB"));
+    movieStorePolicy = policyNote(area, "movieStorePolicy");
+    grid->addWidget(movieStoreMB, 8, 1, 1, 3);
+    grid->addWidget(movieStorePolicy, 8, 4);
     return area;
 }
 
@@ -225,6 +233,7 @@ void Tparentsform::showSettings(const FamilySettings &settings)
     bedtimeTo->setEnabled(bedtimeCheck->isChecked());
 
     searchCheck->setChecked(settings.search.value_or(true));
+    movieStoreMB->setValue(settings.movieStoreMB.value_or(FamilySettings::DefaultMovieStoreMB));
 
     for (int g = 0; g < categoryTree->topLevelItemCount(); ++g) {
         QTreeWidgetItem *group = categoryTree->topLevelItem(g);
@@ -250,6 +259,7 @@ void Tparentsform::showPolicy()
     lock(policy.bedtime.has_value(), bedtimePolicy, {bedtimeCheck, bedtimeFrom, bedtimeTo});
     lock(policy.search.has_value(), searchPolicy, {searchCheck});
     lock(policy.approvedCategories.has_value(), categoriesPolicy, {categoryTree});
+    lock(policy.movieStoreMB.has_value(), movieStorePolicy, {movieStoreMB});
 }
 
 void Tparentsform::showTimeLeft()
@@ -291,6 +301,8 @@ FamilySettings Tparentsform::shownSettings() const
     }
     if (approved.size() < categories)
         shown.approvedCategories = approved;
+    if (movieStoreMB->value() != FamilySettings::DefaultMovieStoreMB)
+        shown.movieStoreMB = movieStoreMB->value();
     return shown;
 }
 
@@ -308,6 +320,8 @@ void Tparentsform::parentsOkClick()
         kept.search = shown.search;
     if (!policy.approvedCategories)
         kept.approvedCategories = shown.approvedCategories;
+    if (!policy.movieStoreMB)
+        kept.movieStoreMB = shown.movieStoreMB;
     m_family.setParents(kept);
     accept();
 }

@@ -63,6 +63,8 @@ private:
     QSpinBox *addMinutes = nullptr;
     QPushButton *addTimeButton = nullptr;
     QLabel *timeLeftLabel = nullptr;
+    QSpinBox *movieStoreMB = nullptr;
+    QLabel *movieStorePolicy = nullptr;
     QPushButton *changePinButton = nullptr;
     QTableWidget *reportDays = nullptr;
     QTableWidget *reportTitles = nullptr;

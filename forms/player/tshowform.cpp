@@ -3,6 +3,7 @@
 #include "core/errorreport.h"
 #include "core/error.h"
 #include "core/localstore.h"
+#include "core/moviestore.h"
 #include "core/watchclock.h"
 #include "forms/player/fullscreen.h"
 #include "forms/player/playerkeys.h"
@@ -113,6 +114,11 @@ void Tshowform::attachFamily(FamilyControls &family)
     connect(m_guard, &PlayGuard::checkDue, this, [this] { ErrorReport::run([this] { familyCheck(false); }); });
 }
 
+void Tshowform::attachMovieStore(MovieStore &movies)
+{
+    m_movieStore = &movies;
+}
+
 bool Tshowform::mayStartMovie()
 {
     if (!m_guard || m_guard->mayStart())
@@ -206,7 +212,7 @@ void Tshowform::connectEvents()
     m_watchFlush->start();
 }
 
-MovieControl *Tshowform::replaceMovieControl(MovieSource source, const QString &title)
+MovieControl *Tshowform::replaceMovieControl(MovieSource source, const QString &title, const QString &url)
 {
     dropMovie();
     m_title = title;
@@ -220,6 +226,11 @@ MovieControl *Tshowform::replaceMovieControl(MovieSource source, const QString &
     m_movie->widget()->raise();
     m_movie->widget()->show();
     m_movie->setVolume(volume());
+    if (!url.isEmpty()) {
+        m_movie->setMovie(url);
+        if (m_movieStore)
+            rememberLater([this, &url, &title] { m_movieStore->played(url, title); });
+    }
     // The main window plays every movie it opens.
     setMoviePlaying(true);
     return m_movie;

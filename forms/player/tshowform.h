@@ -17,6 +17,7 @@
 class FamilyControls;
 class FullScreen;
 class LocalStore;
+class MovieStore;
 class QTimer;
 class WatchClock;
 class Playlist;
@@ -48,6 +49,9 @@ public:
     // Before a movie starts: false when the family's controls let nothing play now; the player
     // then shows why over the movie area, in front, and any movie in it stops.
     bool mayStartMovie();
+    // The movies kept on this machine, which it outlives: each movie opened with its address is
+    // recorded there as played under its title. A player without it records nothing.
+    void attachMovieStore(MovieStore &movies);
 
     const ImageList &sAlphaImageList1() const { return m_images; }
     MovieControl *ShockwaveFlash1() const { return m_movie; }
@@ -58,8 +62,10 @@ public:
     // Frees the movie control and puts a fresh one in its place, in front of
     // the loading panel. Throws when the control cannot be made; the panel
     // then shows through. title, as the catalogue gives it, keys where the
-    // movie is left; a movie without one is not resumed.
-    MovieControl *replaceMovieControl(MovieSource source = MovieSource::Elsewhere, const QString &title = QString());
+    // movie is left; a movie without one is not resumed. url, when given, is opened in the
+    // control and recorded in the movie store; without it the caller sets the movie.
+    MovieControl *replaceMovieControl(MovieSource source = MovieSource::Elsewhere, const QString &title = QString(),
+                                      const QString &url = QString());
 
     // The program ends: keeps where the movie was left and the seconds it was watched.
     void programEnds();
@@ -127,6 +133,7 @@ private:
     LocalStore &m_store;
     const WatchClock &m_clock;
     FamilyControls *m_family = nullptr;
+    MovieStore *m_movieStore = nullptr;
     PlayGuard *m_guard = nullptr;
     Playlist *m_playlist = nullptr;
     ImageList m_images;

@@ -87,29 +87,36 @@ void TestFamilyControls::policyValues_data()
     QTest::addColumn<QByteArray>("lines");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<int>("warnings");
-    // expected: minutes|bedtime|categories|search, "-" for unset.
+    // expected: minutes|bedtime|categories|search|movie store MB, "-" for unset.
     QTest::newRow("all good") << QByteArray("DailyMinutes=45\nBedtime=20:30-07:00\n"
-                                            "ApprovedCategories=中文儿歌,童谣\nSearch=false")
-                              << u"45|20:30-07:00|中文儿歌,童谣|false"_s << 0;
-    QTest::newRow("none") << QByteArray() << u"-|-|-|-"_s << 0;
+                                            "ApprovedCategories=中文儿歌,童谣\nSearch=false\nMovieStoreMB=500")
+                              << u"45|20:30-07:00|中文儿歌,童谣|false|500"_s << 0;
+    QTest::newRow("none") << QByteArray() << u"-|-|-|-|-"_s << 0;
     QTest::newRow("one category, search on") << QByteArray("ApprovedCategories=童话故事\nSearch=TRUE")
-                                             << u"-|-|童话故事|true"_s << 0;
+                                             << u"-|-|童话故事|true|-"_s << 0;
     QTest::newRow("spaces around captions") << QByteArray("ApprovedCategories = 中文儿歌 , 童谣 ")
-                                            << u"-|-|中文儿歌,童谣|-"_s << 0;
+                                            << u"-|-|中文儿歌,童谣|-|-"_s << 0;
     QTest::newRow("minutes not a number") << QByteArray("DailyMinutes=lots\nSearch=false")
-                                          << u"-|-|-|false"_s << 1;
-    QTest::newRow("minutes zero") << QByteArray("DailyMinutes=0") << u"-|-|-|-"_s << 1;
-    QTest::newRow("minutes over a day") << QByteArray("DailyMinutes=1441") << u"-|-|-|-"_s << 1;
-    QTest::newRow("minutes negative") << QByteArray("DailyMinutes=-5") << u"-|-|-|-"_s << 1;
-    QTest::newRow("bedtime malformed") << QByteArray("Bedtime=8pm\nDailyMinutes=30") << u"30|-|-|-"_s << 1;
-    QTest::newRow("search a word") << QByteArray("Search=maybe") << u"-|-|-|-"_s << 1;
+                                          << u"-|-|-|false|-"_s << 1;
+    QTest::newRow("minutes zero") << QByteArray("DailyMinutes=0") << u"-|-|-|-|-"_s << 1;
+    QTest::newRow("minutes over a day") << QByteArray("DailyMinutes=1441") << u"-|-|-|-|-"_s << 1;
+    QTest::newRow("minutes negative") << QByteArray("DailyMinutes=-5") << u"-|-|-|-|-"_s << 1;
+    QTest::newRow("bedtime malformed") << QByteArray("Bedtime=8pm\nDailyMinutes=30") << u"30|-|-|-|-"_s << 1;
+    QTest::newRow("search a word") << QByteArray("Search=maybe") << u"-|-|-|-|-"_s << 1;
     QTest::newRow("unknown category dropped")
-        << QByteArray("ApprovedCategories=中文儿歌,不存在") << u"-|-|中文儿歌|-"_s << 1;
-    QTest::newRow("only unknown categories") << QByteArray("ApprovedCategories=abc,def") << u"-|-|-|-"_s << 1;
-    QTest::newRow("empty category list") << QByteArray("ApprovedCategories=") << u"-|-|-|-"_s << 1;
+        << QByteArray("ApprovedCategories=中文儿歌,不存在") << u"-|-|中文儿歌|-|-"_s << 1;
+    QTest::newRow("only unknown categories") << QByteArray("ApprovedCategories=abc,def") << u"-|-|-|-|-"_s << 1;
+    QTest::newRow("empty category list") << QByteArray("ApprovedCategories=") << u"-|-|-|-|-"_s << 1;
     QTest::newRow("everything malformed")
-        << QByteArray("DailyMinutes=x\nBedtime=y\nApprovedCategories=z\nSearch=1") << u"-|-|-|-"_s << 4;
-    QTest::newRow("not an ini file") << QByteArray("\x00\xff\xfe[[[=\n=\n", 10) << u"-|-|-|-"_s << -1;
+        << QByteArray("DailyMinutes=x\nBedtime=y\nApprovedCategories=z\nSearch=1\nMovieStoreMB=big")
+        << u"-|-|-|-|-"_s << 5;
+    QTest::newRow("movie store zero") << QByteArray("MovieStoreMB=0") << u"-|-|-|-|0"_s << 0;
+    QTest::newRow("movie store with spaces") << QByteArray("MovieStoreMB = 10240 ") << u"-|-|-|-|10240"_s << 0;
+    QTest::newRow("movie store negative") << QByteArray("MovieStoreMB=-1") << u"-|-|-|-|-"_s << 1;
+    QTest::newRow("movie store not whole") << QByteArray("MovieStoreMB=1.5") << u"-|-|-|-|-"_s << 1;
+    QTest::newRow("movie store with a unit") << QByteArray("MovieStoreMB=2GB") << u"-|-|-|-|-"_s << 1;
+    QTest::newRow("movie store past a terabyte") << QByteArray("MovieStoreMB=1048577") << u"-|-|-|-|-"_s << 1;
+    QTest::newRow("not an ini file") << QByteArray("\x00\xff\xfe[[[=\n=\n", 10) << u"-|-|-|-|-"_s << -1;
 }
 
 void TestFamilyControls::policyValues()
@@ -124,6 +131,7 @@ void TestFamilyControls::policyValues()
         policy.bedtime ? policy.bedtime->toString() : u"-"_s,
         policy.approvedCategories ? policy.approvedCategories->join(u',') : u"-"_s,
         policy.search ? (*policy.search ? u"true"_s : u"false"_s) : u"-"_s,
+        policy.movieStoreMB ? QString::number(*policy.movieStoreMB) : u"-"_s,
     }.join(u'|');
     QCOMPARE(actual, expected);
     // A file QSettings cannot parse gives one warning or none, depending on how far it reads.
@@ -166,10 +174,12 @@ void TestFamilyControls::parentsChoiceIsKeptAndPolicyWins()
     chosen.bedtime = Bedtime::parse(u"21:00-06:30"_s);
     chosen.approvedCategories = QStringList{};
     chosen.search = false;
+    chosen.movieStoreMB = 300;
     {
         LocalStore store(path);
         FamilyControls family(store, clock, {});
         QVERIFY(!family.isOn());
+        QCOMPARE(family.movieStoreBytes(), qint64(FamilySettings::DefaultMovieStoreMB) << 20);
         QSignalSpy changed(&family, &FamilyControls::changed);
         family.setParents(chosen);
         QCOMPARE(changed.size(), 1);
@@ -181,6 +191,7 @@ void TestFamilyControls::parentsChoiceIsKeptAndPolicyWins()
     FamilySettings policy;
     policy.dailyMinutes = 10;
     policy.approvedCategories = QStringList{u"童谣"_s};
+    policy.movieStoreMB = 100;
     FamilyControls family(store, clock, policy);
     QCOMPARE(family.inForceSoFar(), policy);
     QCOMPARE(family.parents(), chosen);
@@ -189,6 +200,7 @@ void TestFamilyControls::parentsChoiceIsKeptAndPolicyWins()
     QCOMPARE(inForce.bedtime, chosen.bedtime);
     QCOMPARE(inForce.approvedCategories, QStringList{u"童谣"_s});
     QVERIFY(!family.searchAllowed());
+    QCOMPARE(family.movieStoreBytes(), qint64(100) << 20);
     // The parents lift what they set; the policy's controls stay.
     QSignalSpy changed(&family, &FamilyControls::changed);
     family.setParents({});

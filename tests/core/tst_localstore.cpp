@@ -85,6 +85,9 @@ QStringList entries(const QString &folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden);
 }
 
+// The schema's steps: the first tables, the stored movies.
+constexpr int NewestVersion = 3;
+
 // A store as the first version of the program leaves it, written without LocalStore so that a
 // change to the first step that old files would not match shows here.
 void writeVersion1(const QString &path)
@@ -144,7 +147,7 @@ void leaveLog(const QString &path)
 }
 
 // The store a test starts from, by name: "none", "empty" (a file of no bytes), "version 1" and
-// "version 99" (a first-version store, marked as a version newer than this program), "store" (one LocalStore wrote),
+// "version 1000" (a first-version store, marked as a version no program has reached), "store" (one LocalStore wrote),
 // "full store" (one of many pages), "garbage" and "garbage with a log" (bytes of no database),
 // "truncated" and "wiped" (a full store cut in half or with a page overwritten), the last with
 // " with a log" (a full store, wiped or not, with a log and its index as a killed run leaves
@@ -158,8 +161,8 @@ void makeFixture(const QString &path, const QString &fixture)
         QVERIFY(QFile(path).open(QIODevice::WriteOnly));
     if (fixture.startsWith("version"_L1))
         writeVersion1(path);
-    if (fixture == "version 99"_L1)
-        QCOMPARE(RawDb(path).value(u"PRAGMA user_version = 99"_s), QString());
+    if (fixture == "version 1000"_L1)
+        QCOMPARE(RawDb(path).value(u"PRAGMA user_version = 1000"_s), QString());
     if (fixture == "store"_L1) {
         LocalStore store(path);
         store.setSetting(u"volume"_s, 35);
@@ -265,10 +268,10 @@ void tst_LocalStore::migrate_data()
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<int>("version");
 
-    QTest::newRow("no file") << u"none"_s << 2;
-    QTest::newRow("empty file") << u"empty"_s << 2;
-    QTest::newRow("version 1") << u"version 1"_s << 2;
-    QTest::newRow("newer version") << u"version 99"_s << 99;
+    QTest::newRow("no file") << u"none"_s << NewestVersion;
+    QTest::newRow("empty file") << u"empty"_s << NewestVersion;
+    QTest::newRow("version 1") << u"version 1"_s << NewestVersion;
+    QTest::newRow("newer version") << u"version 1000"_s << 1000;
 }
 
 // Any starting point ends on the newest schema in write-ahead-log mode, keeping what was there.
@@ -470,7 +473,7 @@ void tst_LocalStore::opensLate()
     }
     LocalStore store(path);
     QCOMPARE(store.position(u"两只老虎"_s), std::optional<int>(300));
-    QCOMPARE(RawDb(path).value(u"PRAGMA user_version"_s), u"2"_s);
+    QCOMPARE(RawDb(path).value(u"PRAGMA user_version"_s).toInt(), NewestVersion);
 }
 
 void tst_LocalStore::damaged_data()

@@ -70,6 +70,7 @@ class Stack:
         self.site_log = os.path.join(self.work, "site.log")
         self.db_dir = os.path.join(self.work, "db")
         self.processes = []
+        self.site = None
         self.db_started = False
         self.display = None
 
@@ -97,7 +98,7 @@ class Stack:
                         os.path.join(SOURCE_DIR, "tests", "mariadb", "schema.sql"),
                         os.path.join(self.work, "catalogue.sql")], check=True, stdout=subprocess.DEVNULL)
         open(self.site_log, "w").close()
-        self.spawn([sys.executable, os.path.join(SOURCE_DIR, "demo", "serve.py"), self.site_dir or
+        self.site = self.spawn([sys.executable, os.path.join(SOURCE_DIR, "demo", "serve.py"), self.site_dir or
                     os.path.join(self.work, "site"), "--host", self.site_host, "--port", str(self.site_port),
                     "--ruffle", self.ruffle, "--log", self.site_log], stderr=subprocess.DEVNULL)
         wait_until(lambda: port_taken(self.site_host, self.site_port), 10, "the demo site to listen")
@@ -110,6 +111,15 @@ class Stack:
         if not number:
             raise RuntimeError("Xvfb did not start")
         self.display = ":" + number
+
+    def stop_servers(self):
+        """Stops the site and the catalogue, leaving the X server: the network is gone."""
+        if self.site.poll() is None:
+            self.site.terminate()
+            self.site.wait(15)
+        if self.db_started:
+            subprocess.run([TESTDB, "stop", self.db_dir], stdout=subprocess.DEVNULL)
+            self.db_started = False
 
     def spawn(self, command, **options):
         process = subprocess.Popen(command, stdin=subprocess.DEVNULL, **options)
@@ -159,7 +169,10 @@ class Stack:
         return wait_until(found, timeout, f"the site to be asked for {path_pattern}")
 
     def statements(self):
-        """Every statement on the two tables the server has run, in order, from its general log."""
+        """Every statement on the two tables the server has run, in order, from its general log;
+        none once the server is stopped."""
+        if not self.db_started:
+            return []
         socket_path = next(line.split("=", 1)[1] for line in open(os.path.join(self.db_dir, "server.env"))
                            if line.startswith("socket=")).strip()
         result = subprocess.run(

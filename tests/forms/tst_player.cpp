@@ -4,6 +4,7 @@
 #include "formfixture.h"
 
 #include "core/error.h"
+#include "core/moviestore.h"
 #include "core/titlelistmodel.h"
 #include "forms/main/titlelistview.h"
 
@@ -46,6 +47,7 @@ private Q_SLOTS:
     void clickIntoTheMovieHandsItTheKeys_data();
     void clickIntoTheMovieHandsItTheKeys();
     void failedControlLeavesLoadingPanel();
+    void openedMovieIsRecordedInTheMovieStore();
     void volumeControlsOnTheBar();
     void volumeCarriesToEveryMovie();
     void volumeControlsLeaveTheKeys();
@@ -554,6 +556,27 @@ void tst_Player::clickIntoTheMovieHandsItTheKeys()
     QTest::keyClick(f.showform->windowHandle(), Qt::Key_Space);
     QCOMPARE(movie(f)->calls, QStringList{u"StopPlay"_s});
     QCOMPARE(button(f, "sSpeedButton3")->property("imageIndex").toInt(), 2);
+}
+
+// The player opens the movie and records it as played under its title, the movie stored or not.
+void tst_Player::openedMovieIsRecordedInTheMovieStore()
+{
+    FormFixture f;
+    MovieStore movies(*f.store, f.folder.filePath(u"movies"_s));
+    f.showform->attachMovieStore(movies);
+    const QString url = u"http://site.test/flash/xiaoxingxing.swf"_s;
+    f.showform->replaceMovieControl(Tshowform::MovieSource::Elsewhere, u"小星星"_s, url);
+    QCOMPARE(f.movies.created.last()->calls, QStringList{u"Movie "_s + url});
+
+    // Fetched after the player opened it: its row has the title.
+    QByteArray movie("FWS\x0a\x0c\0\0\0abcd", 12);
+    QVERIFY(movies.put({url, movie, movie.size(), {}, {}}));
+    QCOMPARE(movies.find(url)->title, u"小星星"_s);
+    const qint64 stored = movies.find(url)->played;
+    f.showform->replaceMovieControl(Tshowform::MovieSource::Elsewhere, u"一闪一闪"_s, url);
+    QCOMPARE(movies.find(url)->title, u"一闪一闪"_s);
+    QVERIFY(movies.find(url)->played > stored);
+    QVERIFY(f.errors.isEmpty());
 }
 
 void tst_Player::failedControlLeavesLoadingPanel()

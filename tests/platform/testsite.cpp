@@ -8,23 +8,44 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-TestSite::TestSite(const QString &rufflePath)
+TestSite::TestSite(const QString &rufflePath, bool etags)
+    : m_rufflePath(rufflePath), m_etags(etags)
 {
-    QStringList arguments{QString::fromUtf8(ZIRRABEE_TESTSITE), m_root.path()};
-    if (!rufflePath.isEmpty())
-        arguments << u"--ruffle"_s << rufflePath;
-    m_server.start(u"python3"_s, arguments);
-    // The port line may arrive in pieces; a piece left behind would read as a request.
-    while (!m_server.canReadLine() && m_server.waitForReadyRead(10000)) {
-    }
-    if (m_server.canReadLine())
-        m_port = m_server.readLine().trimmed().toInt();
+    launch(0);
 }
 
 TestSite::~TestSite()
 {
+    stop();
+}
+
+bool TestSite::launch(int port)
+{
+    QStringList arguments{QString::fromUtf8(ZIRRABEE_TESTSITE), m_root.path(), u"--port"_s, QString::number(port)};
+    if (!m_rufflePath.isEmpty())
+        arguments << u"--ruffle"_s << m_rufflePath;
+    if (m_etags)
+        arguments << u"--etags"_s;
+    m_server.start(u"python3"_s, arguments);
+    // The port line may arrive in pieces; a piece left behind would read as a request.
+    while (!m_server.canReadLine() && m_server.waitForReadyRead(10000)) {
+    }
+    if (!m_server.canReadLine())
+        return false;
+    m_port = m_server.readLine().trimmed().toInt();
+    return m_port != 0;
+}
+
+void TestSite::stop()
+{
     m_server.kill();
     m_server.waitForFinished();
+    requests();
+}
+
+bool TestSite::start()
+{
+    return m_server.state() == QProcess::NotRunning && launch(m_port);
 }
 
 QString TestSite::url(const QString &path, const QString &host) const

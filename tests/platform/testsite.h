@@ -9,11 +9,17 @@
 class TestSite
 {
 public:
-    // rufflePath, when given, is also served under /ruffle/.
-    explicit TestSite(const QString &rufflePath = QString());
+    // rufflePath, when given, is also served under /ruffle/. With etags, files
+    // carry an ETag, If-None-Match gets a 304, and requests() ends each
+    // request with the status sent ("GET /path 304").
+    explicit TestSite(const QString &rufflePath = QString(), bool etags = false);
     ~TestSite();
 
     bool isRunning() const { return m_port != 0; }
+    // Stops the server: its port refuses connections until start().
+    void stop();
+    // Serves again on the same port; false when it could not.
+    bool start();
     // The absolute address of path on the site, e.g. url(u"a.html").
     QString url(const QString &path, const QString &host = QStringLiteral("127.0.0.1")) const;
     void addFile(const QString &path, const QByteArray &content);
@@ -21,7 +27,11 @@ public:
     QStringList requests();
 
 private:
+    bool launch(int port);
+
     QTemporaryDir m_root;
+    QString m_rufflePath;
+    bool m_etags = false;
     QProcess m_server;
     int m_port = 0;
     QStringList m_requests;

@@ -7,12 +7,17 @@ Besides the files:
   /redirect?to=<path>   answers 302 to <path>
   POST to any path      answers a page naming the path and the posted fields
   /ruffle/<file>        Ruffle's files, when --ruffle names their folder
-Anything else that is missing is a 404.
+Anything else that is missing is a 404. With --etags, a file comes with an
+ETag of its content, a request whose If-None-Match names it gets a 304, and
+each request line ends with the status sent. --port takes a given port, for
+a site stopped and started again.
 """
 
 import argparse
 import functools
+import hashlib
 import http.server
+import io
 import os
 import sys
 import urllib.parse
@@ -22,12 +27,35 @@ MIME_TYPES = {".swf": "application/x-shockwave-flash", ".wasm": "application/was
 
 class Handler(http.server.SimpleHTTPRequestHandler):
     ruffle = None
+    etags = False
 
     def log_message(self, format, *args):
         pass
 
     def log_request(self, code="-", size="-"):
-        print(f"{self.command} {self.path}", flush=True)
+        status = f" {int(code)}" if self.etags else ""
+        print(f"{self.command} {self.path}{status}", flush=True)
+
+    def send_head(self):
+        if not self.etags:
+            return super().send_head()
+        path = self.translate_path(self.path)
+        if not os.path.isfile(path):
+            return super().send_head()
+        with open(path, "rb") as file:
+            content = file.read()
+        etag = '"' + hashlib.sha1(content).hexdigest() + '"'
+        if self.headers.get("If-None-Match") == etag:
+            self.send_response(304)
+            self.send_header("ETag", etag)
+            self.end_headers()
+            return None
+        self.send_response(200)
+        self.send_header("Content-Type", self.guess_type(path))
+        self.send_header("Content-Length", str(len(content)))
+        self.send_header("ETag", etag)
+        self.end_headers()
+        return io.BytesIO(content)
 
     def guess_type(self, path):
         return MIME_TYPES.get(os.path.splitext(path)[1], None) or super().guess_type(path)
@@ -64,9 +92,12 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("root")
     parser.add_argument("--ruffle")
+    parser.add_argument("--etags", action="store_true")
+    parser.add_argument("--port", type=int, default=0)
     args = parser.parse_args()
     Handler.ruffle = args.ruffle
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0),
+    Handler.etags = args.etags
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port),
                                              functools.partial(Handler, directory=args.root))
     print(server.server_address[1], flush=True)
     try:

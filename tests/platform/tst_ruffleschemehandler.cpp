@@ -1,3 +1,4 @@
+#include "core/connectivity.h"
 #include "platform/platformsetup.h"
 #include "platform/ruffleschemehandler.h"
 #include "testsite.h"
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void reach();
     void closedPageReachesNothing();
     void movieGivenLaterOpensItsHost();
+    void answersAndSilenceAreTold();
     void cleanupTestCase();
 
 private:
@@ -42,6 +44,7 @@ private:
     TestSite m_elsewhere;
     QTcpServer m_silent;
     QTemporaryDir m_files;
+    Connectivity m_connectivity;
     QWebEngineProfile *m_profile = nullptr;
     RuffleSchemeHandler *m_handler = nullptr;
     QWebEnginePage *m_page = nullptr;
@@ -75,7 +78,8 @@ void TestRuffleSchemeHandler::initTestCase()
     QVERIFY(QFile::link(m_files.filePath(u"secret.txt"_s), m_files.filePath(u"ruffle/link.txt"_s)));
 
     m_profile = new QWebEngineProfile(this);
-    m_handler = new RuffleSchemeHandler(m_files.filePath(u"ruffle"_s), QUrl(m_site.url(QString())), m_profile);
+    m_handler = new RuffleSchemeHandler(m_files.filePath(u"ruffle"_s), QUrl(m_site.url(QString())), m_profile,
+                                        nullptr, &m_connectivity);
     m_page = new QWebEnginePage(m_profile, this);
     // The movie comes from another host name than the site's.
     QVERIFY(load(m_handler->openPage(m_site.url(u"movie.swf"_s, u"localhost"_s))));
@@ -195,6 +199,24 @@ void TestRuffleSchemeHandler::movieGivenLaterOpensItsHost()
     QCOMPARE(request(u"GET"_s, secret), u"failed"_s);
     m_handler->setMovie(page, m_elsewhere.url(u"movie.swf"_s));
     QCOMPARE(request(u"GET"_s, secret), u"200 a secret"_s);
+    m_handler->closePage(page);
+}
+
+// Whatever a page asks of the web tells whether the site answers: any answer, a 404 too, is one.
+void TestRuffleSchemeHandler::answersAndSilenceAreTold()
+{
+    const QUrl page = m_handler->openPage(m_site.url(u"movie.swf"_s));
+    QVERIFY(load(page));
+    QSignalSpy changed(&m_connectivity, &Connectivity::offlineChanged);
+    const QString file = u"web/http/127.0.0.1:%1/file.txt"_s.arg(port(m_site));
+    m_site.stop();
+    QCOMPARE(request(u"GET"_s, file), u"failed"_s);
+    QVERIFY(m_connectivity.isOffline());
+    QVERIFY(m_site.start());
+    QCOMPARE(request(u"GET"_s, u"web/http/127.0.0.1:%1/missing.txt"_s.arg(port(m_site))), u"failed"_s);
+    QVERIFY(!m_connectivity.isOffline());
+    QCOMPARE(request(u"GET"_s, file), u"200 the site"_s);
+    QCOMPARE(changed.size(), 2);
     m_handler->closePage(page);
 }
 
