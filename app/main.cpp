@@ -6,6 +6,7 @@
 #include "systemwatchclock.h"
 
 #include "catalogue/cataloguelookup.h"
+#include "core/connectivity.h"
 #include "core/errorreport.h"
 #include "core/error.h"
 #include "core/familycontrols.h"
@@ -136,10 +137,14 @@ int main(int argc, char *argv[])
     FamilyControls family(store, clock, FamilyPolicy::load());
     ParentPin pin(store, clock);
     RuffleMovieFactory movies(QUrl(QLatin1String(BuildConfig::SiteRoot)));
-    auto *home = new WebEngineBrowser;
+    Connectivity connectivity;
+    // The site's pages keep their cache beside the store, so that pages seen before show
+    // when the site cannot be reached.
+    QWebEngineProfile *siteProfile = WebEngineBrowser::siteProfile(history);
+    auto *home = new WebEngineBrowser(siteProfile, &connectivity);
     auto mainform = std::make_unique<Tmainform>(std::make_unique<CatalogueLookup>(catalogueSettings()),
                                                 QLatin1String(BuildConfig::SiteRoot),
-                                                home, new WebEngineBrowser,
+                                                home, new WebEngineBrowser(siteProfile),
                                                 history);
     // Ruffle warms up once the home page is in and the loop is idle, so it
     // delays neither the page nor the first click.

@@ -8,23 +8,42 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-TestSite::TestSite(const QString &rufflePath)
+TestSite::TestSite(const QString &rufflePath) : m_rufflePath(rufflePath)
 {
-    QStringList arguments{QString::fromUtf8(ZIRRABEE_TESTSITE), m_root.path()};
-    if (!rufflePath.isEmpty())
-        arguments << u"--ruffle"_s << rufflePath;
-    m_server.start(u"python3"_s, arguments);
-    // The port line may arrive in pieces; a piece left behind would read as a request.
-    while (!m_server.canReadLine() && m_server.waitForReadyRead(10000)) {
-    }
-    if (m_server.canReadLine())
-        m_port = m_server.readLine().trimmed().toInt();
+    launch(0);
 }
 
 TestSite::~TestSite()
 {
+    stop();
+}
+
+void TestSite::launch(int port)
+{
+    QStringList arguments{QString::fromUtf8(ZIRRABEE_TESTSITE), m_root.path(), u"--port"_s, QString::number(port)};
+    if (!m_rufflePath.isEmpty())
+        arguments << u"--ruffle"_s << m_rufflePath;
+    m_server.start(u"python3"_s, arguments);
+    // The port line may arrive in pieces; a piece left behind would read as a request.
+    while (!m_server.canReadLine() && m_server.waitForReadyRead(10000)) {
+    }
+    m_port = m_server.canReadLine() ? m_server.readLine().trimmed().toInt() : 0;
+}
+
+void TestSite::stop()
+{
+    requests();
     m_server.kill();
     m_server.waitForFinished();
+}
+
+bool TestSite::start()
+{
+    if (m_port == 0)
+        return false;
+    const int port = m_port;
+    launch(port);
+    return m_port == port;
 }
 
 QString TestSite::url(const QString &path, const QString &host) const

@@ -13,7 +13,11 @@ public:
     explicit TestSite(const QString &rufflePath = QString());
     ~TestSite();
 
-    bool isRunning() const { return m_port != 0; }
+    bool isRunning() const { return m_port != 0 && m_server.state() == QProcess::Running; }
+    // Stops answering: connections to the port are refused until start().
+    void stop();
+    // Serves again on the same port; returns whether it does.
+    bool start();
     // The absolute address of path on the site, e.g. url(u"a.html").
     QString url(const QString &path, const QString &host = QStringLiteral("127.0.0.1")) const;
     void addFile(const QString &path, const QByteArray &content);
@@ -21,7 +25,10 @@ public:
     QStringList requests();
 
 private:
+    void launch(int port);
+
     QTemporaryDir m_root;
+    QString m_rufflePath;
     QProcess m_server;
     int m_port = 0;
     QStringList m_requests;

@@ -64,9 +64,10 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("root")
     parser.add_argument("--ruffle")
+    parser.add_argument("--port", type=int, default=0, help="the port to take again after a stop")
     args = parser.parse_args()
     Handler.ruffle = args.ruffle
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0),
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port),
                                              functools.partial(Handler, directory=args.root))
     print(server.server_address[1], flush=True)
     try:
