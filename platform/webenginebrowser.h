@@ -18,8 +18,9 @@ class QWebEngineView;
 // the hidden receiver of pop-ups alike.
 //
 // A page of the site that cannot be reached is asked once more of the profile's cache, as a
-// restored history entry is (Chromium then takes a kept copy however old); without one, an
-// offline page takes the view's place until a page loads.
+// restored history entry is: Chromium then takes a kept copy of the page however old, and its
+// pictures and style sheets as far as the site's cache headers still call them fresh. Without
+// a kept copy an offline page takes the view's place until a page loads.
 class WebEngineBrowser : public BrowserControl
 {
     Q_OBJECT

@@ -7,7 +7,8 @@ Besides the files:
   /redirect?to=<path>   answers 302 to <path>
   POST to any path      answers a page naming the path and the posted fields
   /ruffle/<file>        Ruffle's files, when --ruffle names their folder
-Anything else that is missing is a 404.
+Anything else that is missing is a 404. Style sheets may be cached for an hour,
+as a site's static files usually are; everything else is stale at once.
 """
 
 import argparse
@@ -28,6 +29,11 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
     def log_request(self, code="-", size="-"):
         print(f"{self.command} {self.path}", flush=True)
+
+    def end_headers(self):
+        if urllib.parse.urlsplit(self.path).path.endswith(".css"):
+            self.send_header("Cache-Control", "max-age=3600")
+        super().end_headers()
 
     def guess_type(self, path):
         return MIME_TYPES.get(os.path.splitext(path)[1], None) or super().guess_type(path)

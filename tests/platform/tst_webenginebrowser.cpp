@@ -58,6 +58,8 @@ private:
     QString shownUrl(WebEngineBrowser &browser) { return browser.widget()->property("url").toUrl().toString(); }
     // The text of the page in the view, or a null string when it does not come.
     static QString pageText(WebEngineBrowser &browser);
+    // What script gives in the page in the view, as a string.
+    static QString evaluate(WebEngineBrowser &browser, const QString &script);
     static QWidget *offlinePage(WebEngineBrowser &browser) { return browser.widget()->findChild<QWidget *>(u"offlinePage"_s); }
 
     TestSite m_site;
@@ -335,6 +337,14 @@ QString TestWebEngineBrowser::pageText(WebEngineBrowser &browser)
     return QTest::qWaitFor([&] { return text->has_value(); }) ? (*text)->trimmed() : QString();
 }
 
+QString TestWebEngineBrowser::evaluate(WebEngineBrowser &browser, const QString &script)
+{
+    const auto result = std::make_shared<std::optional<QString>>();
+    qobject_cast<QWebEngineView *>(browser.widget())->page()->runJavaScript(
+        script, [result](const QVariant &value) { *result = value.toString(); });
+    return QTest::qWaitFor([&] { return result->has_value(); }) ? **result : QString();
+}
+
 // A page seen once comes from the profile's disk cache while its site refuses connections;
 // a page never seen gets the offline page meanwhile.
 void TestWebEngineBrowser::seenPageShowsFromTheCacheWhileTheSiteIsDown()
@@ -342,7 +352,10 @@ void TestWebEngineBrowser::seenPageShowsFromTheCacheWhileTheSiteIsDown()
     QTemporaryDir data;
     TestSite site;
     QVERIFY(site.isRunning());
-    site.addFile(u"seen.html"_s, "<!DOCTYPE html><title>seen</title>kept page");
+    // The page itself comes however old it is; its style sheet while still fresh.
+    site.addFile(u"seen.html"_s, "<!DOCTYPE html><title>seen</title><link rel=stylesheet href=seen.css>kept page");
+    site.addFile(u"seen.css"_s, "body { background: rgb(1, 2, 3) }");
+    const QString background = u"getComputedStyle(document.body).backgroundColor"_s;
     Connectivity connectivity;
     WebEngineBrowser browser(WebEngineBrowser::siteProfile(data.path()), &connectivity);
     browser.widget()->resize(400, 300);
@@ -358,6 +371,7 @@ void TestWebEngineBrowser::seenPageShowsFromTheCacheWhileTheSiteIsDown()
     QVERIFY(connectivity.isOffline());
     browser.Navigate(site.url(u"seen.html"_s));
     QTRY_COMPARE(pageText(browser), u"kept page"_s);
+    QCOMPARE(evaluate(browser, background), u"rgb(1, 2, 3)"_s);
     QTRY_VERIFY(offlinePage(browser)->isHidden());
     // A copy from the cache says nothing of the site.
     QVERIFY(connectivity.isOffline());
