@@ -147,12 +147,15 @@ int main(int argc, char *argv[])
         ErrorReport::run([&] { movieStore.setCap(family.movieStoreBytes()); });
     });
     RuffleMovieFactory movies(QUrl(QLatin1String(BuildConfig::SiteRoot)), QString(), &movieStore, &connectivity);
-    auto *home = new WebEngineBrowser;
+    // The site's pages keep their cache beside the store, so that pages seen before show
+    // when the site cannot be reached.
+    QWebEngineProfile *siteProfile = WebEngineBrowser::siteProfile(history);
+    auto *home = new WebEngineBrowser(siteProfile, &connectivity);
     // The lists play what the catalogue answered before while it cannot be reached.
     auto titles = std::make_unique<KeptAnswersLookup>(std::make_unique<CatalogueLookup>(catalogueSettings()),
                                                       store, connectivity);
     auto mainform = std::make_unique<Tmainform>(std::move(titles), QLatin1String(BuildConfig::SiteRoot),
-                                                home, new WebEngineBrowser,
+                                                home, new WebEngineBrowser(siteProfile),
                                                 history);
     // Ruffle warms up once the home page is in and the loop is idle, so it
     // delays neither the page nor the first click.

@@ -6,7 +6,7 @@
 class QWidget;
 
 // The embedded browser as the main window uses it: navigation, history and
-// the three events it reports. Engine types stay behind the implementation.
+// the events it reports. Engine types stay behind the implementation.
 class BrowserControl : public QObject
 {
     Q_OBJECT
@@ -37,6 +37,8 @@ Q_SIGNALS:
     void NewWindow2(BrowserControl **ppDisp);
     // command is CommandForward or CommandBack.
     void CommandStateChange(int command, bool enable);
+    // The page shown in place of a page that could not be reached asks for the playlist.
+    void offlinePlaylistWanted();
 
 protected:
     bool m_navigatingFrame = false;

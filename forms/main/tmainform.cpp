@@ -143,6 +143,7 @@ void Tmainform::connectEvents()
     connect(WebBrowser1, &BrowserControl::NewWindow2, this, engineEvent(&Tmainform::WebBrowser1NewWindow2));
     connect(WebBrowser1, &BrowserControl::CommandStateChange, this, engineEvent(&Tmainform::WebBrowser1CommandStateChange));
     connect(WebBrowser3, &BrowserControl::BeforeNavigate2, this, engineEvent(&Tmainform::WebBrowser3BeforeNavigate2));
+    connectGuarded(WebBrowser1, &BrowserControl::offlinePlaylistWanted, this, &Tmainform::WebBrowser1OfflinePlaylistWanted);
 }
 
 void Tmainform::showEvent(QShowEvent *event)
@@ -275,6 +276,14 @@ void Tmainform::WebBrowser1CommandStateChange(int command, bool enable)
         sButton8->setEnabled(enable);
     else if (command == BrowserControl::CommandBack)
         sButton7->setEnabled(enable);
+}
+
+// The site is out of reach: the playlist is what there is to play.
+void Tmainform::WebBrowser1OfflinePlaylistWanted()
+{
+    if (sPanel1->isHidden())
+        sButton2Click();
+    sPageControl1->setCurrentWidget(sTabSheet3);
 }
 
 void Tmainform::WebBrowser1NewWindow2(BrowserControl **ppDisp)

@@ -111,6 +111,7 @@ private:
     void showformLinkOpened(const QUrl &url);
     void WebBrowser1CommandStateChange(int command, bool enable);
     void WebBrowser3BeforeNavigate2(const QString &url, bool *cancel);
+    void WebBrowser1OfflinePlaylistWanted();
 
     // The family's controls changed what is in force.
     void familyChanged();

@@ -33,6 +33,8 @@ private Q_SLOTS:
     void siteButtons_data();
     void siteButtons();
     void historyButtonsFollowTheBrowser();
+    void offlinePageShowsThePlaylist_data();
+    void offlinePageShowsThePlaylist();
     void failingHistoryCallIsShown();
     void popUpsOpenInTheMainBrowser();
     void playLinksWithoutItemNumberAreCancelledQuietly();
@@ -203,6 +205,35 @@ void tst_MainForm::siteButtons()
     else
         f.mainform->findChild<QAction *>(control)->trigger();
     QCOMPARE(f.browser1->calls, QStringList{u"Navigate "_s + address});
+}
+
+void tst_MainForm::offlinePageShowsThePlaylist_data()
+{
+    QTest::addColumn<bool>("listClosed");
+
+    QTest::newRow("list shown") << false;
+    QTest::newRow("list closed") << true;
+}
+
+// The page shown while the site cannot be reached asks for the playlist: its tab comes up,
+// with the list panel if it was closed.
+void tst_MainForm::offlinePageShowsThePlaylist()
+{
+    QFETCH(bool, listClosed);
+
+    FormFixture f;
+    f.mainform->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.mainform.get()));
+    auto *tabs = f.find<QTabWidget>("sPageControl1");
+    if (listClosed)
+        f.find<QPushButton>("sButton2")->click();
+    QCOMPARE(tabs->currentWidget()->objectName(), u"sTabSheet1"_s);
+
+    Q_EMIT f.browser1->offlinePlaylistWanted();
+    QCOMPARE(tabs->currentWidget()->objectName(), u"sTabSheet3"_s);
+    QVERIFY(f.find<QWidget>("sPanel1")->isVisible());
+    QCOMPARE(f.find<QPushButton>("sButton2")->text(), u"关闭列表"_s);
+    QVERIFY(f.errors.isEmpty());
 }
 
 void tst_MainForm::historyButtonsFollowTheBrowser()

@@ -15,7 +15,7 @@ public:
     explicit TestSite(const QString &rufflePath = QString(), bool etags = false);
     ~TestSite();
 
-    bool isRunning() const { return m_port != 0; }
+    bool isRunning() const { return m_port != 0 && m_server.state() == QProcess::Running; }
     // Stops the server: its port refuses connections until start().
     void stop();
     // Serves again on the same port; false when it could not.

@@ -11,6 +11,8 @@ Anything else that is missing is a 404. With --etags, a file comes with an
 ETag of its content, a request whose If-None-Match names it gets a 304, and
 each request line ends with the status sent. --port takes a given port, for
 a site stopped and started again.
+Style sheets may be cached for an hour, as a site's static files usually
+are; everything else is stale at once.
 """
 
 import argparse
@@ -56,6 +58,11 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         self.send_header("ETag", etag)
         self.end_headers()
         return io.BytesIO(content)
+
+    def end_headers(self):
+        if urllib.parse.urlsplit(self.path).path.endswith(".css"):
+            self.send_header("Cache-Control", "max-age=3600")
+        super().end_headers()
 
     def guess_type(self, path):
         return MIME_TYPES.get(os.path.splitext(path)[1], None) or super().guess_type(path)

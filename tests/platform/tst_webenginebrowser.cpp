@@ -1,19 +1,27 @@
 #include "app/errorhandler.h"
+#include "core/connectivity.h"
 #include "core/error.h"
 #include "core/errorreport.h"
 #include "platform/platformsetup.h"
 #include "platform/webenginebrowser.h"
 #include "testsite.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QLabel>
 #include <QMap>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <QWidget>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -39,11 +47,20 @@ private Q_SLOTS:
     void historyStepWithoutPageIsReported_data();
     void historyStepWithoutPageIsReported();
     void refreshLoadsAgain();
+    void seenPageShowsFromTheCacheWhileTheSiteIsDown();
+    void pageNotSeenGivesTheOfflinePage_data();
+    void pageNotSeenGivesTheOfflinePage();
+    void siteErrorPageStays();
 
 private:
     // Navigates and waits until the view shows path.
     void load(WebEngineBrowser &browser, const QString &path);
     QString shownUrl(WebEngineBrowser &browser) { return browser.widget()->property("url").toUrl().toString(); }
+    // The text of the page in the view, or a null string when it does not come.
+    static QString pageText(WebEngineBrowser &browser);
+    // What script gives in the page in the view, as a string.
+    static QString evaluate(WebEngineBrowser &browser, const QString &script);
+    static QWidget *offlinePage(WebEngineBrowser &browser) { return browser.widget()->findChild<QWidget *>(u"offlinePage"_s); }
 
     TestSite m_site;
 };
@@ -310,6 +327,122 @@ void TestWebEngineBrowser::refreshLoadsAgain()
     const qsizetype before = m_site.requests().count(u"GET /a.html"_s);
     browser.Refresh();
     QTRY_COMPARE(m_site.requests().count(u"GET /a.html"_s), before + 1);
+}
+
+QString TestWebEngineBrowser::pageText(WebEngineBrowser &browser)
+{
+    // A page replaced meanwhile answers when it goes, after this call has returned.
+    const auto text = std::make_shared<std::optional<QString>>();
+    qobject_cast<QWebEngineView *>(browser.widget())->page()->toPlainText([text](const QString &t) { *text = t; });
+    return QTest::qWaitFor([&] { return text->has_value(); }) ? (*text)->trimmed() : QString();
+}
+
+QString TestWebEngineBrowser::evaluate(WebEngineBrowser &browser, const QString &script)
+{
+    const auto result = std::make_shared<std::optional<QString>>();
+    qobject_cast<QWebEngineView *>(browser.widget())->page()->runJavaScript(
+        script, [result](const QVariant &value) { *result = value.toString(); });
+    return QTest::qWaitFor([&] { return result->has_value(); }) ? **result : QString();
+}
+
+// A page seen once comes from the profile's disk cache while its site refuses connections;
+// a page never seen gets the offline page meanwhile.
+void TestWebEngineBrowser::seenPageShowsFromTheCacheWhileTheSiteIsDown()
+{
+    QTemporaryDir data;
+    TestSite site;
+    QVERIFY(site.isRunning());
+    // The page itself comes however old it is; its style sheet while still fresh.
+    site.addFile(u"seen.html"_s, "<!DOCTYPE html><title>seen</title><link rel=stylesheet href=seen.css>kept page");
+    site.addFile(u"seen.css"_s, "body { background: rgb(1, 2, 3) }");
+    const QString background = u"getComputedStyle(document.body).backgroundColor"_s;
+    Connectivity connectivity;
+    WebEngineBrowser browser(WebEngineBrowser::siteProfile(data.path()), &connectivity);
+    browser.widget()->resize(400, 300);
+    browser.widget()->show();
+
+    browser.Navigate(site.url(u"seen.html"_s));
+    QTRY_COMPARE(pageText(browser), u"kept page"_s);
+    QVERIFY(!connectivity.isOffline());
+    site.stop();
+
+    browser.Navigate(site.url(u"unseen.html"_s));
+    QTRY_VERIFY(!offlinePage(browser)->isHidden());
+    QVERIFY(connectivity.isOffline());
+    browser.Navigate(site.url(u"seen.html"_s));
+    QTRY_COMPARE(pageText(browser), u"kept page"_s);
+    QCOMPARE(evaluate(browser, background), u"rgb(1, 2, 3)"_s);
+    QTRY_VERIFY(offlinePage(browser)->isHidden());
+    // A copy from the cache says nothing of the site.
+    QVERIFY(connectivity.isOffline());
+    QVERIFY(QDir(data.filePath(u"site-web"_s)).exists());
+}
+
+void TestWebEngineBrowser::pageNotSeenGivesTheOfflinePage_data()
+{
+    QTest::addColumn<bool>("pageBefore");
+
+    QTest::newRow("start-up, the home page") << false;
+    QTest::newRow("after a page of the site") << true;
+}
+
+// The offline page says so, its retry loads the page once the site answers again, and its
+// link asks for the playlist.
+void TestWebEngineBrowser::pageNotSeenGivesTheOfflinePage()
+{
+    QFETCH(bool, pageBefore);
+
+    QTemporaryDir data;
+    TestSite site;
+    QVERIFY(site.isRunning());
+    site.addFile(u"home.html"_s, "<!DOCTYPE html><title>home</title>home page");
+    site.addFile(u"first.html"_s, "<!DOCTYPE html><title>first</title>first page");
+    Connectivity connectivity;
+    QSignalSpy connectivityChanges(&connectivity, &Connectivity::offlineChanged);
+    WebEngineBrowser browser(WebEngineBrowser::siteProfile(data.path()), &connectivity);
+    browser.widget()->resize(400, 300);
+    browser.widget()->show();
+    if (pageBefore) {
+        browser.Navigate(site.url(u"first.html"_s));
+        QTRY_COMPARE(pageText(browser), u"first page"_s);
+    }
+    site.stop();
+
+    browser.Navigate(site.url(u"home.html"_s));
+    QWidget *offline = offlinePage(browser);
+    QTRY_VERIFY(!offline->isHidden());
+    QCOMPARE(offline->findChild<QLabel *>(u"offlineText"_s)->text(), u"现在连不上网站"_s);
+    QCOMPARE(offline->geometry(), browser.widget()->rect());
+    QCOMPARE(connectivityChanges, QList<QVariantList>{{true}});
+    QCOMPARE(shownUrl(browser), site.url(u"home.html"_s));
+
+    QSignalSpy playlist(&browser, &BrowserControl::offlinePlaylistWanted);
+    offline->findChild<QAbstractButton *>(u"offlinePlaylist"_s)->click();
+    QCOMPARE(playlist.count(), 1);
+
+    QVERIFY(site.start());
+    const qsizetype before = site.requests().size();
+    offline->findChild<QAbstractButton *>(u"offlineRetry"_s)->click();
+    QTRY_COMPARE(pageText(browser), u"home page"_s);
+    QTRY_VERIFY(offline->isHidden());
+    QVERIFY(site.requests().mid(before).contains(u"GET /home.html"_s));
+    QCOMPARE(connectivityChanges, (QList<QVariantList>{{true}, {false}}));
+}
+
+// An HTTP error with a page from the site is the site's answer: its page shows.
+void TestWebEngineBrowser::siteErrorPageStays()
+{
+    QTemporaryDir data;
+    Connectivity connectivity;
+    connectivity.unreachable();
+    WebEngineBrowser browser(WebEngineBrowser::siteProfile(data.path()), &connectivity);
+    browser.widget()->resize(400, 300);
+    browser.widget()->show();
+
+    browser.Navigate(m_site.url(u"missing.html"_s));
+    QTRY_VERIFY(pageText(browser).contains(u"404"_s));
+    QTRY_VERIFY(!connectivity.isOffline());
+    QVERIFY(offlinePage(browser)->isHidden());
 }
 
 int main(int argc, char **argv)
