@@ -123,6 +123,14 @@ void Tmainform::connectEvents()
             menu->popup((view ? view->viewport() : owner)->mapToGlobal(pos));
         });
     };
+    // Keep or forget, whichever the title needs; neither without a movie store.
+    const auto prepareKeeping = [this](QMenu *menu, const TitleListView *list, const char *keep, const char *forget) {
+        connect(menu, &QMenu::aboutToShow, this, [this, menu, list, keep, forget] {
+            m_kept.prepare(list, FormSupport::menuAction(menu, keep), FormSupport::menuAction(menu, forget));
+        });
+    };
+    prepareKeeping(PopupMenu1, sListBox1, "keepHistoryTitle", "forgetHistoryTitle");
+    prepareKeeping(PopupMenu3, sListBox4, "keepPlaylistTitle", "forgetPlaylistTitle");
     popup(sTreeView1, PopupMenu2);
     popup(sListBox4, PopupMenu3);
     popup(sListBox1, PopupMenu1);
@@ -245,13 +253,6 @@ void Tmainform::sButton9Click()
 void Tmainform::attachMovieStore(MovieStore &store)
 {
     m_kept.attach(store, {sListBox4, sListBox1}, m_showform->sAlphaImageList1().icon(25));
-    const auto prepare = [this](QMenu *menu, const TitleListView *list, const char *keep, const char *forget) {
-        connect(menu, &QMenu::aboutToShow, this, [this, menu, list, keep, forget] {
-            m_kept.prepare(list, FormSupport::menuAction(menu, keep), FormSupport::menuAction(menu, forget));
-        });
-    };
-    prepare(PopupMenu1, sListBox1, "keepHistoryTitle", "forgetHistoryTitle");
-    prepare(PopupMenu3, sListBox4, "keepPlaylistTitle", "forgetPlaylistTitle");
 }
 
 void Tmainform::refreshKeptMarks()

@@ -174,7 +174,7 @@ QWidget *Tparentsform::buildSettings()
 
     grid->addWidget(new QLabel(QStringLiteral("存在本机的动画最多占"), area), 8, 0);
     movieStoreMB = named(new QSpinBox(area), "movieStoreMB");
-    movieStoreMB->setRange(1, FamilySettings::MaxMovieStoreMB);
+    movieStoreMB->setRange(0, FamilySettings::MaxMovieStoreMB);
     movieStoreMB->setSuffix(QStringLiteral(" MB"));
     movieStorePolicy = policyNote(area, "movieStorePolicy");
     grid->addWidget(movieStoreMB, 8, 1, 1, 3);

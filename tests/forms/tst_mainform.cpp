@@ -136,9 +136,11 @@ void tst_MainForm::menus_data()
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QStringList>("items");
 
-    QTest::newRow("history") << u"PopupMenu1"_s << QStringList{u"N1 显示详情"_s, u"N19 -"_s, u"N18 直接播放"_s, u"N4 -"_s, u"N2 删除"_s, u"N3 -"_s, u"N5 清空"_s};
+    QTest::newRow("history") << u"PopupMenu1"_s << QStringList{u"N1 显示详情"_s, u"N19 -"_s, u"N18 直接播放"_s, u"N4 -"_s, u"N2 删除"_s, u"N3 -"_s, u"N5 清空"_s,
+                                                           u"historyKeepLine -"_s, u"keepHistoryTitle 保存到本机"_s, u"forgetHistoryTitle 不再保存"_s};
     QTest::newRow("tree") << u"PopupMenu2"_s << QStringList{u"N6 显示详情"_s, u"N10 -"_s, u"N11 直接播放"_s, u"N7 -"_s, u"N8 加入播放列表"_s, u"N9 -"_s};
-    QTest::newRow("playlist") << u"PopupMenu3"_s << QStringList{u"N14 显示详情"_s, u"N13 -"_s, u"N12 直接播放"_s, u"N15 -"_s, u"N16 删除"_s, u"N17 -"_s, u"N20 清空"_s};
+    QTest::newRow("playlist") << u"PopupMenu3"_s << QStringList{u"N14 显示详情"_s, u"N13 -"_s, u"N12 直接播放"_s, u"N15 -"_s, u"N16 删除"_s, u"N17 -"_s, u"N20 清空"_s,
+                                                             u"playlistKeepLine -"_s, u"keepPlaylistTitle 保存到本机"_s, u"forgetPlaylistTitle 不再保存"_s};
     QTest::newRow("talent show") << u"PopupMenu6"_s << QStringList{u"N26 舞蹈"_s, u"N27 声乐"_s, u"N28 乐器"_s, u"N29 绘画"_s, u"N30 运动"_s};
 }
 

@@ -4,13 +4,16 @@
 #include "formfixture.h"
 #include "catalogue/keptanswerslookup.h"
 #include "core/connectivity.h"
+#include "core/moviestore.h"
 #include "core/titlelistmodel.h"
 #include "forms/main/titlelistview.h"
+#include "../core/moviebytes.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -100,6 +103,9 @@ private Q_SLOTS:
     void offlineMark();
     void playsOffline_data();
     void playsOffline();
+    void keptTitles_data();
+    void keptTitles();
+    void offlineMovieNotStored();
 };
 
 // "离线" shows while the connectivity is offline, whole and in the skin's warning colour, in the
@@ -191,6 +197,88 @@ void tst_MainFormOffline::playsOffline()
     QCOMPARE(offline.play(route, neverPlayed), QStringList());
     QCoreApplication::processEvents();
     QCOMPARE(offline.f->errors, QStringList{u"现在连不上节目单，这个节目以前没有打开过，连上网以后再看吧."_s});
+}
+
+void tst_MainFormOffline::keptTitles_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("keep");
+    QTest::addColumn<QString>("forget");
+
+    QTest::newRow("history") << u"sListBox1"_s << u"PopupMenu1"_s << u"keepHistoryTitle"_s << u"forgetHistoryTitle"_s;
+    QTest::newRow("playlist") << u"sListBox4"_s << u"PopupMenu3"_s << u"keepPlaylistTitle"_s << u"forgetPlaylistTitle"_s;
+}
+
+// The list's menu offers 保存到本机 for a title not kept and 不再保存 for a kept one, keeps it in
+// the movie store and marks it in both lists; a window without a store offers neither.
+void tst_MainFormOffline::keptTitles()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, menu);
+    QFETCH(QString, keep);
+    QFETCH(QString, forget);
+    FormFixture f;
+    auto *titles = f.mainform->findChild<TitleListView *>(list);
+    auto *popup = f.mainform->findChild<QMenu *>(menu);
+    auto *keepAction = f.mainform->findChild<QAction *>(keep);
+    auto *forgetAction = f.mainform->findChild<QAction *>(forget);
+    titles->titles()->append(QStringList{u"两只老虎"_s, Title});
+    const auto select = [&](int row) {
+        titles->setCurrentIndex(titles->model()->index(row, 0));
+        Q_EMIT popup->aboutToShow();
+    };
+    select(0);
+    QVERIFY(!keepAction->isVisible() && !forgetAction->isVisible());
+
+    QTemporaryDir folder;
+    MovieStore movies(*f.store, folder.path());
+    movies.setKept(u"两只老虎"_s, true);
+    f.mainform->attachMovieStore(movies);
+    f.mainform->refreshKeptMarks();
+    auto *other = f.find<TitleListView>(list == u"sListBox1" ? "sListBox4" : "sListBox1");
+    other->titles()->append(Title);
+    QVERIFY(titles->isMarked(titles->model()->index(0, 0)));
+    QVERIFY(!titles->isMarked(titles->model()->index(1, 0)));
+
+    select(0);
+    QVERIFY(!keepAction->isVisible() && forgetAction->isVisible());
+    select(1);
+    QVERIFY(keepAction->isVisible() && !forgetAction->isVisible());
+    keepAction->trigger();
+    QVERIFY(movies.isKept(Title));
+    QVERIFY(titles->isMarked(titles->model()->index(1, 0)));
+    QVERIFY(other->isMarked(other->model()->index(0, 0)));
+
+    select(0);
+    forgetAction->trigger();
+    QVERIFY(!movies.isKept(u"两只老虎"_s));
+    QVERIFY(!titles->isMarked(titles->model()->index(0, 0)));
+    QCOMPARE(movies.keptTitles(), QStringList{Title});
+    QVERIFY(f.errors.isEmpty());
+}
+
+// Offline, a title whose movie is not on this machine says so before any player opens; once the
+// movie is stored it plays.
+void tst_MainFormOffline::offlineMovieNotStored()
+{
+    QTemporaryDir folder;
+    LocalStore answers(LocalStore::pathIn(folder.path()));
+    Connectivity connectivity;
+    Run run(answers, connectivity);
+    MovieStore movies(*run.f->store, folder.filePath(u"movies"_s));
+    run.f->mainform->attachMovieStore(movies);
+    QCOMPARE(run.play(u"history"_s, Title), QStringList{Movie});
+
+    run.serverGone();
+    QCOMPARE(run.play(u"history"_s, Title), QStringList());
+    QCOMPARE(run.f->errors, QStringList{u"现在连不上网站，这个动画还没有存到这台电脑上，连上网以后再看吧."_s});
+    MovieStore::Download download;
+    download.address = u"http://site.test/d/file/tingerge/tongyao/567.swf"_s;
+    download.body = MovieBytes::fws(64);
+    QVERIFY(movies.put(download));
+    QCOMPARE(run.play(u"history"_s, Title), QStringList{Movie});
+    QCOMPARE(run.f->errors.size(), 1);
 }
 
 QTEST_MAIN(tst_MainFormOffline)

@@ -300,10 +300,13 @@ void tst_ParentsForm::showsAndSavesTheParentsChoice()
     chosen.bedtime = Bedtime{QTime(21, 0), QTime(6, 30)};
     chosen.approvedCategories = QStringList{u"中文儿歌"_s, u"童谣"_s};
     chosen.search = false;
+    chosen.movieStoreMB = 500;
     family.controls.setParents(chosen);
 
     Tparentsform form(family.controls, family.pin);
     QCOMPARE(form.windowTitle(), u"家长设置"_s);
+    auto *movieStore = child<QSpinBox>(&form, "movieStoreMB");
+    QCOMPARE(movieStore->value(), 500);
     auto *dailyCheck = child<QCheckBox>(&form, "dailyCheck");
     auto *dailyMinutes = child<QSpinBox>(&form, "dailyMinutes");
     auto *bedtimeCheck = child<QCheckBox>(&form, "bedtimeCheck");
@@ -319,7 +322,7 @@ void tst_ParentsForm::showsAndSavesTheParentsChoice()
     QCOMPARE(category(tree, u"听儿歌"_s)->checkState(0), Qt::PartiallyChecked);
     QCOMPARE(category(tree, u"儿童故事"_s)->checkState(0), Qt::Unchecked);
     QVERIFY(!searchCheck->isChecked());
-    for (const char *note : {"dailyPolicy", "bedtimePolicy", "searchPolicy", "categoriesPolicy"})
+    for (const char *note : {"dailyPolicy", "bedtimePolicy", "searchPolicy", "categoriesPolicy", "movieStorePolicy"})
         QVERIFY(child<QLabel>(&form, note)->isHidden());
 
     // A group's box ticks its categories; all ticked is no restriction at all.
@@ -329,14 +332,17 @@ void tst_ParentsForm::showsAndSavesTheParentsChoice()
     for (int g = 0; g < tree->topLevelItemCount(); ++g)
         tree->topLevelItem(g)->setCheckState(0, Qt::Checked);
     searchCheck->setChecked(true);
+    movieStore->setValue(300);
     QSignalSpy changed(&family.controls, &FamilyControls::changed);
     child<QPushButton>(&form, "parentsOk")->click();
     QCOMPARE(form.result(), int(QDialog::Accepted));
 
     FamilySettings expected;
     expected.dailyMinutes = 30;
+    expected.movieStoreMB = 300;
     QCOMPARE(family.controls.parents(), expected);
     QCOMPARE(changed.count(), 1);
+    QCOMPARE(family.controls.movieStoreBytes(), 300LL * 1024 * 1024);
 
     // Cancel keeps what was there.
     Tparentsform again(family.controls, family.pin);
@@ -365,6 +371,7 @@ void tst_ParentsForm::freshWindowSavesNothingChosen()
         categories += group.categories.size();
     QCOMPARE(checkedCategories(tree).size(), categories);
     QCOMPARE(child<QLabel>(&form, "timeLeftLabel")->text(), u"今天的时间没有限制"_s);
+    QCOMPARE(child<QSpinBox>(&form, "movieStoreMB")->value(), FamilySettings::DefaultMovieStoreMB);
 
     // No category at all is a choice too: nothing may play.
     for (int g = 0; g < tree->topLevelItemCount(); ++g)
@@ -380,6 +387,7 @@ void tst_ParentsForm::policyControlsAreGreyedAndKept()
     FamilySettings policy;
     policy.dailyMinutes = 20;
     policy.approvedCategories = QStringList{u"英文儿歌"_s};
+    policy.movieStoreMB = 100;
     Family family(policy);
     FamilySettings parents;
     parents.dailyMinutes = 45;
@@ -398,6 +406,9 @@ void tst_ParentsForm::policyControlsAreGreyedAndKept()
     QCOMPARE(child<QLabel>(&form, "dailyPolicy")->text(), u"由管理员设置"_s);
     QVERIFY(!child<QLabel>(&form, "dailyPolicy")->isHidden());
     QVERIFY(!child<QLabel>(&form, "categoriesPolicy")->isHidden());
+    QVERIFY(!child<QLabel>(&form, "movieStorePolicy")->isHidden());
+    QVERIFY(!child<QSpinBox>(&form, "movieStoreMB")->isEnabled());
+    QCOMPARE(child<QSpinBox>(&form, "movieStoreMB")->value(), 100);
     QVERIFY(child<QLabel>(&form, "searchPolicy")->isHidden());
     QVERIFY(child<QLabel>(&form, "bedtimePolicy")->isHidden());
     QVERIFY(child<QCheckBox>(&form, "searchCheck")->isEnabled());
