@@ -20,6 +20,7 @@ import urllib.parse
 MIME_TYPES = {".swf": "application/x-shockwave-flash", ".wasm": "application/wasm", ".js": "text/javascript",
               ".html": "text/html; charset=utf-8", ".htm": "text/html; charset=utf-8",
               ".css": "text/css; charset=utf-8"}
+STATIC = {".css", ".png", ".jpg", ".gif", ".svg"}
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -43,8 +44,10 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         return super().translate_path(path)
 
     def end_headers(self):
-        # The site changes whenever the demo is generated again.
-        self.send_header("Cache-Control", "no-cache")
+        # Pages change whenever the demo is generated again; style sheets and pictures are the same
+        # for the same arguments and may be kept for an hour, as a site's static files usually are.
+        static = os.path.splitext(urllib.parse.urlsplit(self.path).path)[1] in STATIC
+        self.send_header("Cache-Control", "max-age=3600" if static else "no-cache")
         super().end_headers()
 
 
