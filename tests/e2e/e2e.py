@@ -219,14 +219,15 @@ class Run:
 
 
 def fresh_data_folder(exe):
-    """Deletes the history, the local store and the movies a copy in the build folder keeps beside
-    the program."""
+    """Deletes the history, the local store, the movies and the web cache a copy in the build folder
+    keeps beside the program."""
     folder = os.path.dirname(os.path.abspath(exe))
     for name in ("listview.dat", "zirrabee.sqlite", "zirrabee.sqlite-wal", "zirrabee.sqlite-shm"):
         path = os.path.join(folder, name)
         if os.path.exists(path):
             os.remove(path)
-    shutil.rmtree(os.path.join(folder, "movies"), ignore_errors=True)
+    for name in ("movies", "site-web"):
+        shutil.rmtree(os.path.join(folder, name), ignore_errors=True)
 
 
 def cannot_run(reason):
