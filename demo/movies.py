@@ -7,6 +7,7 @@ shapes that move on their own paths and an uncompressed sound.
 
 import math
 import os
+import random
 import struct
 import sys
 import zlib
@@ -58,11 +59,13 @@ def bounce(position, span):
     return position if position <= span else 2 * span - position
 
 
-def animation(variant, frames, width=480, height=360, fps=15, sound=False, load_movie=None):
+def animation(variant, frames, width=480, height=360, fps=15, sound=False, load_movie=None, padding=0):
     """A movie of `frames` frames in which four shapes bounce about.
 
     `variant` picks the colours and the paths. With load_movie, frame 1 loads
-    that address into level 1, as a page counter in a movie would.
+    that address into level 1, as a page counter in a movie would. padding adds
+    that many bytes of data no frame uses and no compression shrinks, so that
+    the file is as large as a real cartoon's.
     """
     background, colors = PALETTES[variant % len(PALETTES)]
     tw = makeswf.TWIPS
@@ -70,6 +73,9 @@ def animation(variant, frames, width=480, height=360, fps=15, sound=False, load_
     sizes = [(90, 90), (60, 120), (130, 50), (70, 70)]
     body = makeswf.rect(0, stage_w, 0, stage_h) + struct.pack("<HH", round(fps * 256), frames)
     body += makeswf.tag(9, bytes(background))
+    if padding:
+        # DefineBinaryData, which only ActionScript 3 reads.
+        body += makeswf.tag(87, struct.pack("<HI", 99, 0) + random.Random(variant).randbytes(padding))
     for i, (color, (w, h)) in enumerate(zip(colors, sizes)):
         body += makeswf.define_shape(i + 1, w * tw, h * tw, color)
     if sound:

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Serves the demo site on a fixed host and port.
 
-    serve.py ROOT --host 127.0.0.1 --port 8180 [--ruffle DIR] [--log FILE]
+    serve.py ROOT --host 127.0.0.1 --port 8180 [--ruffle DIR] [--log FILE] [--movie-kbps N]
 
 Writes one line per request to the log (default: standard output):
 "<monotonic seconds> <status> GET <path>", so that a test or benchmark can see
@@ -26,6 +26,8 @@ STATIC = {".css", ".png", ".jpg", ".gif", ".svg"}
 class Handler(http.server.SimpleHTTPRequestHandler):
     ruffle = None
     log = sys.stdout
+    # Kilobits a second for the movies, as over a slow link; 0 sends them as fast as it can.
+    movie_kbps = 0
 
     def log_message(self, format, *args):
         pass
@@ -43,6 +45,16 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             return os.path.join(self.ruffle, os.path.basename(parsed))
         return super().translate_path(path)
 
+    def copyfile(self, source, outputfile):
+        if not self.movie_kbps or not urllib.parse.urlsplit(self.path).path.endswith(".swf"):
+            return super().copyfile(source, outputfile)
+        # A twentieth of a second's worth at a time.
+        chunk = max(1, self.movie_kbps * 1000 // 8 // 20)
+        while data := source.read(chunk):
+            outputfile.write(data)
+            outputfile.flush()
+            time.sleep(0.05)
+
     def end_headers(self):
         # Pages change whenever the demo is generated again; style sheets and pictures are the same
         # for the same arguments and may be kept for an hour, as a site's static files usually are.
@@ -58,8 +70,10 @@ def main():
     parser.add_argument("--port", type=int, default=8180)
     parser.add_argument("--ruffle")
     parser.add_argument("--log")
+    parser.add_argument("--movie-kbps", type=int, default=0, help="send movies at this rate, as over a slow link")
     args = parser.parse_args()
     Handler.ruffle = args.ruffle
+    Handler.movie_kbps = args.movie_kbps
     if args.log:
         Handler.log = open(args.log, "a", encoding="utf-8")
     http.server.ThreadingHTTPServer.allow_reuse_address = True

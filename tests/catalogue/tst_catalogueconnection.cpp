@@ -17,29 +17,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// Starts the server again when a test ends while it is stopped, so later tests find it running.
-class ServerStop
-{
-public:
-    ServerStop() { TestDatabase::stopServer(); }
-    ~ServerStop()
-    {
-        if (m_stopped)
-            TestDatabase::startServer();
-    }
-    ServerStop(const ServerStop &) = delete;
-    ServerStop &operator=(const ServerStop &) = delete;
-
-    void restart()
-    {
-        TestDatabase::startServer();
-        m_stopped = false;
-    }
-
-private:
-    bool m_stopped = true;
-};
-
 int openError(UniQuery &query, const Statement &statement = Statements::ClassIdByName, const QString &value = u"中文儿歌"_s)
 {
     try {

@@ -23,29 +23,6 @@ namespace {
 
 const QString NoTitleKept = u"现在连不上节目单，这个节目以前没有打开过，连上网以后再看吧"_s;
 
-// Starts the server again when a test ends while it is stopped, so later tests find it running.
-class ServerStop
-{
-public:
-    ServerStop() { TestDatabase::stopServer(); }
-    ~ServerStop()
-    {
-        if (m_stopped)
-            TestDatabase::startServer();
-    }
-    ServerStop(const ServerStop &) = delete;
-    ServerStop &operator=(const ServerStop &) = delete;
-
-    void restart()
-    {
-        TestDatabase::startServer();
-        m_stopped = false;
-    }
-
-private:
-    bool m_stopped = true;
-};
-
 // The decorated lookup on a fresh store, with what its connectivity said.
 struct Kept
 {

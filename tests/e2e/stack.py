@@ -98,10 +98,7 @@ class Stack:
                         os.path.join(SOURCE_DIR, "tests", "mariadb", "schema.sql"),
                         os.path.join(self.work, "catalogue.sql")], check=True, stdout=subprocess.DEVNULL)
         open(self.site_log, "w").close()
-        self.site = self.spawn([sys.executable, os.path.join(SOURCE_DIR, "demo", "serve.py"), self.site_dir or
-                    os.path.join(self.work, "site"), "--host", self.site_host, "--port", str(self.site_port),
-                    "--ruffle", self.ruffle, "--log", self.site_log], stderr=subprocess.DEVNULL)
-        wait_until(lambda: port_taken(self.site_host, self.site_port), 10, "the demo site to listen")
+        self.start_site()
         read, write = os.pipe()
         self.spawn(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
                     "-nolisten", "tcp", "-noreset"], pass_fds=(write,), stderr=subprocess.DEVNULL)
@@ -112,11 +109,23 @@ class Stack:
             raise RuntimeError("Xvfb did not start")
         self.display = ":" + number
 
-    def stop_servers(self):
-        """Stops the site and the catalogue, leaving the X server: the network is gone."""
+    def start_site(self, *options):
+        """Starts the demo site, with serve.py's options added."""
+        self.site = self.spawn([sys.executable, os.path.join(SOURCE_DIR, "demo", "serve.py"), self.site_dir or
+                                os.path.join(self.work, "site"), "--host", self.site_host, "--port",
+                                str(self.site_port), "--ruffle", self.ruffle, "--log", self.site_log, *options],
+                               stderr=subprocess.DEVNULL)
+        wait_until(lambda: port_taken(self.site_host, self.site_port), 10, "the demo site to listen")
+
+    def stop_site(self):
         if self.site.poll() is None:
             self.site.terminate()
             self.site.wait(15)
+        wait_until(lambda: not port_taken(self.site_host, self.site_port), 10, "the demo site to let its port go")
+
+    def stop_servers(self):
+        """Stops the site and the catalogue, leaving the X server: the network is gone."""
+        self.stop_site()
         if self.db_started:
             subprocess.run([TESTDB, "stop", self.db_dir], stdout=subprocess.DEVNULL)
             self.db_started = False

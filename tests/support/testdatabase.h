@@ -30,6 +30,30 @@ void stopServer();
 void startServer();
 }
 
+// Stops the server for the life of one test: started again when the test ends while it is stopped,
+// so later tests find it running.
+class ServerStop
+{
+public:
+    ServerStop() { TestDatabase::stopServer(); }
+    ~ServerStop()
+    {
+        if (m_stopped)
+            TestDatabase::startServer();
+    }
+    ServerStop(const ServerStop &) = delete;
+    ServerStop &operator=(const ServerStop &) = delete;
+
+    void restart()
+    {
+        TestDatabase::startServer();
+        m_stopped = false;
+    }
+
+private:
+    bool m_stopped = true;
+};
+
 // Runs a catalogue call; on CatalogueError fails the test with the driver's message and code.
 #define QVERIFY_SQL(expression) \
     do { \
