@@ -4,9 +4,15 @@
   start-up   process start to the main window shown with the home page loaded,
              against a bare web view (bench_minibrowser) loading the same page;
   play       click on a play link to the movie's first frame, against a click
-             on a link to a bare Ruffle page showing the same movie; the client
-             once with nothing kept and once with the movie in its store (the
-             site asked only whether it changed);
+             on a link to a bare Ruffle page showing the same movie (cold), and
+             against a bare page that has played an empty movie and makes a new
+             player on the click (warm); the client once with nothing kept and
+             once with the movie in its store (the site asked only whether it
+             changed);
+  next       with a playlist entry playing, the player's next button to the
+             next entry's first frame, against the cold bare page;
+  idle       process start until the process and its helpers have had no work
+             for half a second, against the bare web view's;
   memory     peak resident memory of the process and its helpers, the client
              with the player open against the bare web view with the bare page;
   slow link  with --slow-kbps, play again with the site sending a movie of the
@@ -21,6 +27,7 @@ spread (min-max).
 """
 
 import os
+import re
 import shutil
 import statistics
 import sys
@@ -29,15 +36,32 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "demo"))
 import movies  # noqa: E402
+from e2e import MAIN_CAPTION  # noqa: E402
+from offline import ADD_TO_PLAYLIST, PLAY_DIRECTLY, PLAYLIST_ROW_Y, PLAYLIST_TAB, TABS_Y, OfflineRun  # noqa: E402
 from stack import PortTaken, Stack, stack_arguments, wait_until  # noqa: E402
 
 HOME_COUNTER = r"/count\.gif\?page=%2F&t=\d+"
 START_COUNTER = r"/count\.gif\?page=start"
+WARM_COUNTER = r"/count\.gif\?page=warm"
+CLIENT = MAIN_CAPTION
+# Anywhere on the bare pages: the link fills the start page, the warm page takes a click anywhere.
+BARE_CLICK = (300, 300)
+# No work means less than IDLE_TICKS clock ticks of CPU over IDLE_WINDOW seconds.
+IDLE_WINDOW, IDLE_TICKS = 0.5, 2
 FRAME_COUNTER = r".*count\.gif\?frame=1"
 # The home page's featured cartoon and where its play button lies in the main window.
 FEATURED_MOVIE = "d/file/donghuapian/20001.swf"
 FEATURED_PLAY_BUTTON = (445, 389)
 SETTLE_SECONDS = 2
+# The playlist's two entries, titles of the demo's first category (tree rows 2 and 3 once it is
+# open), their movies' files, and the counters their first frames fetch.
+PLAYLIST_MOVIES = ["d/file/tingerge/zhongwenerge/1001.swf", "d/file/tingerge/zhongwenerge/1002.swf"]
+PLAYLIST_ROWS = [2, 3]
+FIRST_ENTRY_TITLE = "两只老虎"
+FIRST_ENTRY_COUNTER, NEXT_ENTRY_COUNTER = "count.gif?entry=first", "count.gif?entry=next"
+# The player's next button: in the transport panel, 417 wide at the bottom bar's right end, 47 high,
+# its button 260 in and 35 wide.
+NEXT_BUTTON_FROM_RIGHT, NEXT_BUTTON_FROM_BOTTOM = 417 - 260 - 17, 47 - 6 - 17
 # A real cartoon's size, for the slow link.
 SLOW_LINK_MOVIE_BYTES = 2 * 1024 * 1024
 # A click this long after the home page has loaded finds the client idle: the
@@ -83,27 +107,71 @@ def spread(values):
 
 def report_slow_link(rounds, kbps, idle, stored, bare):
     print(f"On a slow link ({kbps} kbit/s, a movie of {SLOW_LINK_MOVIE_BYTES // 1024} KiB), {rounds} runs each:")
-    b = spread(bare)
-    for name, runs in [("play: click once idle, nothing kept", idle), ("play from the store: click once idle", stored)]:
-        c = spread(runs)
-        cells = [f"{m:5.0f} ms ({lo:.0f}-{hi:.0f})" for m, lo, hi in (c, b)]
-        print(f"  {name:37} {cells[0]:>21} {cells[1]:>21} {c[0] / b[0]:6.2f}")
+    for name, runs in [("slow link: click once idle, nothing kept", idle), ("slow link: play from the store", stored)]:
+        print(figure_line(name, runs, bare, "ms"))
 
 
-def report(rounds, client, idle, stored, bare):
-    """Prints the client's figures against the bare pages'; each is a list of (start-up, play, memory),
-    client's with a click right after start-up, idle's with a click once the client is idle, stored's
-    the same with the movie in the store."""
-    print(f"Client against bare pages, {rounds} runs each, median (min-max):")
-    print(f"  {'':37} {'client':>21} {'bare':>21} {'ratio':>6}  goal")
-    for name, runs, i, unit, goal in [("start-up to home page loaded", client, 0, "ms", 1.1),
-                                      ("play: click once idle, to 1st frame", idle, 1, "ms", 0.5),
-                                      ("play from the store: click once idle", stored, 1, "ms", 0.4),
-                                      ("play: click at once, to 1st frame", client, 1, "ms", 1.2),
-                                      ("peak memory with the movie", idle, 2, "MB", 1.3)]:
-        c, b = spread(f[i] for f in runs), spread(f[i] for f in bare)
-        cells = [f"{m:5.0f} {unit} ({lo:.0f}-{hi:.0f})" for m, lo, hi in (c, b)]
-        print(f"  {name:37} {cells[0]:>21} {cells[1]:>21} {c[0] / b[0]:6.2f}  <= {goal}")
+def figure_line(name, client, reference, unit, goal=None):
+    """One figure as a script reads it: name, the client's median (min-max), the reference's, the ratio
+    of the medians and the goal, two blanks apart."""
+    (c, clo, chi), (r, rlo, rhi) = spread(client), spread(reference)
+    line = f"{name}  {c:.0f} {unit} ({clo:.0f}-{chi:.0f})  {r:.0f} {unit} ({rlo:.0f}-{rhi:.0f})  {c / r:.2f}"
+    return line + (f"  <= {goal}" if goal is not None else "")
+
+
+def report(rounds, runs):
+    """Prints the client's figures against the bare pages', one line each."""
+    print(f"Client against bare pages, {rounds} rounds, median (min-max), ratio of the medians, goal:")
+    at_once, idle, stored = runs["client at once"], runs["client idle"], runs["client from the store"]
+    home, cold, warm = runs["bare home"], runs["bare cold play"], runs["bare warm play"]
+    for name, client, reference, key, unit, goal in [
+            ("start-up to home page loaded", at_once + idle, home, "startup", "ms", 1.1),
+            ("time to idle", idle, home, "idle", "ms", 1.2),
+            ("play: click once idle, to 1st frame", idle, cold, "play", "ms", 0.5),
+            ("play: click once idle, vs warm page", idle, warm, "play", "ms", 1.2),
+            ("play: next in playlist, to 1st frame", runs["client next"], cold, "play", "ms", 0.5),
+            ("play from the store: click once idle", stored, cold, "play", "ms", 0.4),
+            ("play: click at once, to 1st frame", at_once, cold, "play", "ms", 1.2),
+            ("peak memory with the movie", idle, cold, "memory", "MB", 1.3)]:
+        print(figure_line(name, [run[key] for run in client], [run[key] for run in reference], unit, goal))
+
+
+def cpu_ticks(pid):
+    """The CPU time, in clock ticks, that a process and all its descendants have used so far."""
+    children, ticks = {}, {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue
+            children.setdefault(int(fields[1]), []).append(int(entry))
+            # utime and stime, the 14th and 15th fields of the whole line.
+            ticks[int(entry)] = int(fields[11]) + int(fields[12])
+    total, todo = 0, [pid]
+    while todo:
+        current = todo.pop()
+        todo += children.get(current, [])
+        total += ticks.get(current, 0)
+    return total
+
+
+def time_to_idle(pid, started, timeout=30):
+    """Seconds from started until the process and its helpers have had no work for IDLE_WINDOW
+    seconds: less than IDLE_TICKS clock ticks of CPU in all over that window (Chromium's processes
+    keep a few timers of their own)."""
+    samples = []
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        now = time.monotonic()
+        samples.append((now, cpu_ticks(pid)))
+        window = [(t, ticks) for t, ticks in samples if t >= now - IDLE_WINDOW]
+        if now - samples[0][0] >= IDLE_WINDOW and window[-1][1] - window[0][1] < IDLE_TICKS \
+                and window[-1][0] - window[0][0] >= IDLE_WINDOW - 0.1:
+            return window[0][0] - started
+        time.sleep(0.05)
+    raise AssertionError(f"no {IDLE_WINDOW} s without work within {timeout} s")
 
 
 def clear(folder, keep_store=False):
@@ -124,29 +192,82 @@ def shown(stack, name):
     return wait_until(lambda: stack.visible_windows(name), 60, f"the window {name}")[0]
 
 
-def measure(stack, command, window_name, page_counter, log, click=None, click_after=0.5):
-    """Start-up of one fresh process; with a click, made click_after seconds after the
-    home page has loaded, also click-to-first-frame and peak memory."""
+def measure(stack, command, window_name, page_counter, log, click=None, click_after=0.5, idle=False):
+    """One fresh process: its start-up; with idle, its time to idle; with a click, made click_after
+    seconds after the page has loaded, click-to-first-frame and peak memory."""
     started = time.monotonic()
     process = stack.launch(command, log)
+    figures = {}
     try:
         window = shown(stack, window_name)
         window_time = time.monotonic()
         page_time, _ = stack.wait_for_request(page_counter, 60, after=started)
-        startup = max(window_time, page_time) - started
+        figures["startup"] = (max(window_time, page_time) - started) * 1000
+        if idle:
+            figures["idle"] = time_to_idle(process.pid, started) * 1000
         if click is None:
-            return startup * 1000, None, None
+            return figures
         # At least let the first page draw before clicking on it.
-        time.sleep(click_after)
+        time.sleep(max(0.0, page_time + click_after - time.monotonic()))
         x, y, _, _ = stack.geometry(window)
         clicked = time.monotonic()
         stack.click(x + click[0], y + click[1])
         frame_time, _ = stack.wait_for_request(FRAME_COUNTER, 60, after=clicked)
+        figures["play"] = (frame_time - clicked) * 1000
+        figures["asked"] = (movie_asked(stack, FEATURED_MOVIE, clicked) - clicked) * 1000
         time.sleep(SETTLE_SECONDS)
-        return startup * 1000, (frame_time - clicked) * 1000, peak_memory_mb(process.pid)
+        figures["memory"] = peak_memory_mb(process.pid)
+        return figures
     finally:
         process.terminate()
         process.wait(30)
+
+
+def movie_asked(stack, movie, after):
+    """When the site was first asked for movie after the click."""
+    return stack.wait_for_request(r"/" + re.escape(movie), 10, after=after)[0]
+
+
+def report_split(runs):
+    """Where a play's time goes: from the click until the site is asked for the movie (the lookup,
+    the window, the player), and from there to the first frame (the transfer and Ruffle)."""
+    print("Where the time of a play goes, median ms: click to movie asked, then to 1st frame:")
+    for name in ["client idle", "client next", "client from the store", "bare warm play", "bare cold play"]:
+        asked = statistics.median(run["asked"] for run in runs[name])
+        play = statistics.median(run["play"] for run in runs[name])
+        print(f"  {name:24} {asked:6.0f}  {play - asked:6.0f}")
+
+
+def measure_next(stack, exe, log):
+    """A fresh client, once idle: two titles into the playlist from the tree, the first played from
+    the playlist's menu, then the player's next button to the second's first frame."""
+    run = OfflineRun(stack, exe, os.path.join(stack.work, "artifacts"))
+    os.makedirs(run.artifacts, exist_ok=True)
+    started = time.monotonic()
+    run.client = stack.launch([exe], log)
+    try:
+        run.main = shown(stack, CLIENT)
+        page_time, _ = stack.wait_for_request(HOME_COUNTER, 60, after=started)
+        time.sleep(max(0.0, page_time + IDLE_SECONDS - time.monotonic()))
+        run.open_category()
+        for row in PLAYLIST_ROWS:
+            run.choose_from_menu(run.tree_row(row), ADD_TO_PLAYLIST)
+        stack.click(*run.at(PLAYLIST_TAB, TABS_Y))
+        asked = time.monotonic()
+        run.choose_from_menu(run.list_row(PLAYLIST_ROW_Y, 0), PLAY_DIRECTLY)
+        stack.wait_for_request(r".*" + re.escape(FIRST_ENTRY_COUNTER), 60, after=asked)
+        player = wait_until(lambda: [w for w in stack.visible_windows(FIRST_ENTRY_TITLE) if w != run.main], 30,
+                            "the player window")[0]
+        time.sleep(SETTLE_SECONDS)
+        x, y, width, height = stack.geometry(player)
+        clicked = time.monotonic()
+        stack.click(x + width - NEXT_BUTTON_FROM_RIGHT, y + height - NEXT_BUTTON_FROM_BOTTOM)
+        frame_time, _ = stack.wait_for_request(r".*" + re.escape(NEXT_ENTRY_COUNTER), 60, after=clicked)
+        return {"play": (frame_time - clicked) * 1000,
+                "asked": (movie_asked(stack, PLAYLIST_MOVIES[1], clicked) - clicked) * 1000}
+    finally:
+        run.client.terminate()
+        run.client.wait(30)
 
 
 def main():
@@ -170,23 +291,51 @@ def main():
             shutil.copy(os.path.join(os.path.dirname(os.path.abspath(__file__)), "moviebench-bare.html"),
                         os.path.join(site, "bare.html"))
 
-            figures = {"client": [], "idle": [], "stored": [], "bare": []}
-            for _ in range(args.rounds):
+            shutil.copy(os.path.join(os.path.dirname(os.path.abspath(__file__)), "moviebench-warm.html"),
+                        os.path.join(site, "warm.html"))
+            with open(os.path.join(site, "empty.swf"), "wb") as f:
+                f.write(movies.animation(0, 1))
+            for movie, counter in zip(PLAYLIST_MOVIES, [FIRST_ENTRY_COUNTER, NEXT_ENTRY_COUNTER]):
+                with open(os.path.join(site, movie), "wb") as f:
+                    f.write(movies.animation(1, 120, load_movie=counter))
+            client = [args.exe]
+
+            def client_at_once():
                 clear(folder)
-                figures["client"].append(measure(stack, [args.exe], "Zirrabee儿歌大全", HOME_COUNTER, log,
-                                                 FEATURED_PLAY_BUTTON))
+                return {"client at once": measure(stack, client, CLIENT, HOME_COUNTER, log, FEATURED_PLAY_BUTTON)}
+
+            def client_idle():
+                # Then the movie the idle run kept, played from the store.
                 clear(folder)
-                figures["idle"].append(measure(stack, [args.exe], "Zirrabee儿歌大全", HOME_COUNTER, log,
-                                               FEATURED_PLAY_BUTTON, IDLE_SECONDS))
-                # The movie the idle run kept.
+                idle = measure(stack, client, CLIENT, HOME_COUNTER, log, FEATURED_PLAY_BUTTON, IDLE_SECONDS, idle=True)
                 clear(folder, keep_store=True)
-                figures["stored"].append(measure(stack, [args.exe], "Zirrabee儿歌大全", HOME_COUNTER, log,
-                                                 FEATURED_PLAY_BUTTON, IDLE_SECONDS))
-                bare_startup, *_ = measure(stack, [args.minibrowser, args.site_root.rstrip("/")], "minibrowser",
-                                           HOME_COUNTER, log)
-                _, bare_play, bare_memory = measure(stack, [args.minibrowser, args.site_root + "start.html"],
-                                                    "minibrowser", START_COUNTER, log, (300, 300))
-                figures["bare"].append((bare_startup, bare_play, bare_memory))
+                return {"client idle": idle, "client from the store": measure(
+                    stack, client, CLIENT, HOME_COUNTER, log, FEATURED_PLAY_BUTTON, IDLE_SECONDS)}
+
+            def client_next():
+                clear(folder)
+                return {"client next": measure_next(stack, args.exe, log)}
+
+            def bare_home():
+                return {"bare home": measure(stack, [args.minibrowser, args.site_root.rstrip("/")], "minibrowser",
+                                             HOME_COUNTER, log, idle=True)}
+
+            def bare_cold_play():
+                return {"bare cold play": measure(stack, [args.minibrowser, args.site_root + "start.html"],
+                                                  "minibrowser", START_COUNTER, log, BARE_CLICK)}
+
+            def bare_warm_play():
+                return {"bare warm play": measure(stack, [args.minibrowser, args.site_root + "warm.html?movie=/"
+                                                          + FEATURED_MOVIE], "minibrowser", WARM_COUNTER, log,
+                                                  BARE_CLICK, IDLE_SECONDS)}
+
+            # Each round takes the sides in another order, so that neither always runs first.
+            sides = [client_at_once, bare_home, client_idle, bare_cold_play, client_next, bare_warm_play]
+            runs = {}
+            for round_ in range(args.rounds):
+                for side in sides[round_ % len(sides):] + sides[:round_ % len(sides)]:
+                    for name, figures in side().items():
+                        runs.setdefault(name, []).append(figures)
 
             slow = {"idle": [], "stored": [], "bare": []}
             if args.slow_kbps:
@@ -196,18 +345,18 @@ def main():
                 stack.start_site("--movie-kbps", str(args.slow_kbps))
             for _ in range(args.rounds if args.slow_kbps else 0):
                 clear(folder)
-                slow["idle"].append(measure(stack, [args.exe], "Zirrabee儿歌大全", HOME_COUNTER, log,
-                                            FEATURED_PLAY_BUTTON, IDLE_SECONDS)[1])
+                slow["idle"].append(measure(stack, client, CLIENT, HOME_COUNTER, log, FEATURED_PLAY_BUTTON,
+                                            IDLE_SECONDS)["play"])
                 clear(folder, keep_store=True)
-                slow["stored"].append(measure(stack, [args.exe], "Zirrabee儿歌大全", HOME_COUNTER, log,
-                                              FEATURED_PLAY_BUTTON, IDLE_SECONDS)[1])
-                slow["bare"].append(measure(stack, [args.minibrowser, args.site_root + "start.html"],
-                                            "minibrowser", START_COUNTER, log, (300, 300))[1])
+                slow["stored"].append(measure(stack, client, CLIENT, HOME_COUNTER, log, FEATURED_PLAY_BUTTON,
+                                              IDLE_SECONDS)["play"])
+                slow["bare"].append(bare_cold_play()["bare cold play"]["play"])
     except PortTaken as error:
         sys.exit(f"appbench: {error}")
 
     clear(folder)
-    report(args.rounds, figures["client"], figures["idle"], figures["stored"], figures["bare"])
+    report(args.rounds, runs)
+    report_split(runs)
     if args.slow_kbps:
         report_slow_link(args.rounds, args.slow_kbps, slow["idle"], slow["stored"], slow["bare"])
 

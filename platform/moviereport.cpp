@@ -5,6 +5,7 @@
 #include <QJsonObject>
 
 #include <cmath>
+#include <limits>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -106,9 +107,14 @@ std::optional<MovieReport> MovieReport::read(const QString &line, int totalFrame
     const QJsonDocument document = QJsonDocument::fromJson(line.sliced(prefix.size()).toUtf8(), &error);
     const QJsonValue name = document.object().value("event"_L1);
     const auto event = events.constFind(name.toString());
+    // A page that never went on to a second movie may leave its reports unnumbered.
+    const QJsonValue serial = document.object().value("movie"_L1);
+    const auto movie = serial.isUndefined() ? std::optional<int>(0)
+                                            : integerIn(serial, 0, std::numeric_limits<int>::max());
     MovieReport report;
-    if (error.error == QJsonParseError::NoError && name.isString() && event != events.cend()) {
+    if (error.error == QJsonParseError::NoError && name.isString() && event != events.cend() && movie) {
         report.event = *event;
+        report.movie = *movie;
         if (readFields(report, document.object(), totalFrames))
             return report;
     }

@@ -32,4 +32,7 @@ struct MovieReport
     double frameRate = 0;
     // Frame: 1 to the reported count.
     int frame = 0;
+    // Which of the page's movies reports, counted from 0; a page goes on
+    // from one movie to the next.
+    int movie = 0;
 };

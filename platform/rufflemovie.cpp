@@ -35,7 +35,8 @@ class MoviePage : public QWebEnginePage
 {
 public:
     MoviePage(QWebEngineProfile *profile, RuffleSchemeHandler *handler, const QUrl &siteRoot, bool warm)
-        : QWebEnginePage(profile), m_handler(handler), m_siteRoot(siteRoot), m_address(handler->openPage())
+        : QWebEnginePage(profile), m_handler(handler), m_siteRoot(siteRoot), m_address(handler->openPage()),
+          m_movieAddress(m_address)
     {
         // Transparent until the movie draws, so the player's loading caption shows.
         setBackgroundColor(Qt::transparent);
@@ -49,11 +50,33 @@ public:
         load(url);
     }
 
-    ~MoviePage() override { m_handler->closePage(m_address); }
+    ~MoviePage() override
+    {
+        m_handler->closePage(m_movieAddress);
+        m_handler->closePage(m_address);
+    }
 
-    QUrl address() const { return m_address; }
+    // The address the page's movie reaches the web under: the page's own
+    // until the page goes on to another movie.
+    QUrl movieAddress() const { return m_movieAddress; }
+    // Tells the reports of the page's present movie from those of the one before.
+    int serial() const { return m_serial; }
     bool isLoaded() const { return m_loaded; }
     void setMovie(RuffleMovie *movie) { m_movie = movie; }
+
+    // The movie goes with its player, and its token stops reaching the web;
+    // the next movie gets a player of its own under a token never used.
+    // Ruffle stays loaded: that is the point of keeping the page.
+    void goOn()
+    {
+        m_movie = nullptr;
+        runJavaScript(u"window.zirrabee && window.zirrabee.close()"_s);
+        if (m_movieAddress != m_address)
+            m_handler->closePage(m_movieAddress);
+        m_handler->setMovie(m_address, QString());
+        m_movieAddress = m_handler->openPage();
+        ++m_serial;
+    }
 
 protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &message, int,
@@ -93,6 +116,8 @@ private:
     RuffleSchemeHandler *m_handler;
     const QUrl m_siteRoot;
     const QUrl m_address;
+    QUrl m_movieAddress;
+    int m_serial = 0;
     RuffleMovie *m_movie = nullptr;
     bool m_loaded = false;
     bool m_opened = false;
@@ -106,8 +131,9 @@ static QString unavailable(RuffleSchemeHandler::MovieTrouble trouble)
     return u"现在连不上网站，这个动画还没有存到这台电脑上。"_s;
 }
 
-RuffleMovie::RuffleMovie(MoviePage *page, RuffleSchemeHandler *handler, QWidget *parent)
-    : MovieControl(parent), m_view(new QWebEngineView(parent)), m_page(page), m_handler(handler)
+RuffleMovie::RuffleMovie(MoviePage *page, RuffleSchemeHandler *handler, QWidget *parent, PageTaker takeBack)
+    : MovieControl(parent), m_view(new QWebEngineView(parent)), m_page(page), m_handler(handler),
+      m_takeBack(std::move(takeBack))
 {
     // The right button belongs to the movie's own menu.
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
@@ -118,7 +144,7 @@ RuffleMovie::RuffleMovie(MoviePage *page, RuffleSchemeHandler *handler, QWidget 
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this, &RuffleMovie::pageDied);
     connect(m_handler, &RuffleSchemeHandler::movieUnavailable, this,
             [this](const QUrl &address, RuffleSchemeHandler::MovieTrouble trouble) {
-                if (address == m_page->address() && !m_failed)
+                if (address == m_page->movieAddress() && !m_failed)
                     showFailure(unavailable(trouble) + u"\n"_s + m_movieUrl);
             });
     if (m_page->isLoaded())
@@ -133,7 +159,10 @@ RuffleMovie::~RuffleMovie()
     if (m_view)
         m_view->removeEventFilter(this);
     delete m_view;
-    delete m_page;
+    // A page that failed its movie may have Ruffle in a state no movie should meet.
+    m_page->setParent(nullptr);
+    if (m_failed || m_pageFailed || !m_takeBack || !m_takeBack(m_page))
+        delete m_page;
 }
 
 QWidget *RuffleMovie::widget()
@@ -154,7 +183,7 @@ bool RuffleMovie::isMovieWindow(const QObject *target) const
 void RuffleMovie::setMovie(const QString &url)
 {
     m_movieUrl = url;
-    m_handler->setMovie(m_page->address(), url);
+    m_handler->setMovie(m_page->movieAddress(), url);
     if (m_dead)
         pageDied();
     else if (m_pageReady)
@@ -238,8 +267,9 @@ void RuffleMovie::pageLoaded()
 
 void RuffleMovie::openMovie()
 {
-    const QString address = QString::fromUtf8(QJsonDocument(QJsonArray{m_movieUrl}).toJson(QJsonDocument::Compact));
-    m_page->runJavaScript(u"window.zirrabee && window.zirrabee.open(%1[0])"_s.arg(address));
+    const QJsonArray arguments{m_movieUrl, m_page->movieAddress().toString(), m_page->serial()};
+    const QString json = QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact));
+    m_page->runJavaScript(u"window.zirrabee && window.zirrabee.open(...%1)"_s.arg(json));
 }
 
 void RuffleMovie::sendVolume()
@@ -268,7 +298,7 @@ void RuffleMovie::runCommand(const QString &arguments)
 void RuffleMovie::pageMessage(const QString &message)
 {
     const std::optional<MovieReport> report = MovieReport::read(message, m_totalFrames);
-    if (!report)
+    if (!report || report->movie != m_page->serial())
         return;
     using Event = MovieReport::Event;
     switch (report->event) {
@@ -276,6 +306,7 @@ void RuffleMovie::pageMessage(const QString &message)
         Q_EMIT movieLoaded();
         break;
     case Event::Failed:
+        m_pageFailed = true;
         if (!m_failed)
             Q_EMIT movieFailed(report->text);
         break;
@@ -366,8 +397,12 @@ MovieControl *RuffleMovieFactory::create(QWidget *parent)
         std::exchange(m_sparePage, nullptr)->deleteLater();
     // A spare still warming up is taken all the same: it is further on than a new page.
     MoviePage *page = m_sparePage ? m_sparePage : makePage(false);
+    if (m_sparePage)
+        QObject::disconnect(m_sparePage, nullptr, &m_context, nullptr);
     m_sparePage = nullptr;
-    auto *movie = new RuffleMovie(page, m_handler, parent);
+    QPointer<QObject> factory(&m_context);
+    auto *movie = new RuffleMovie(page, m_handler, parent,
+                                  [this, factory](MoviePage *page) { return factory && takeBack(page); });
     warmUpAfter(movie);
     return movie;
 }
@@ -376,7 +411,20 @@ void RuffleMovieFactory::warmUp()
 {
     if (m_sparePage || !ruffleInstalled())
         return;
-    MoviePage *spare = makePage(true);
+    keepSpare(makePage(true));
+}
+
+bool RuffleMovieFactory::takeBack(MoviePage *page)
+{
+    if (m_sparePage || rendererEnded(page))
+        return false;
+    page->goOn();
+    keepSpare(page);
+    return true;
+}
+
+void RuffleMovieFactory::keepSpare(MoviePage *spare)
+{
     m_sparePage = spare;
     // A spare whose renderer died can show nothing, and the engine fails on
     // giving it a view: it is dropped, and the next control gets a new page.

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+
 class MoviePage;
 class QLabel;
 class QWebEngineProfile;
@@ -15,14 +17,19 @@ class MovieStore;
 class RuffleSchemeHandler;
 
 // The movie control: a web view with a player page of ours hosting Ruffle.
-// Every control has a page of its own that no other movie has played in.
+// Every control has a player of its own, under a token of its own, in a page
+// that may have played the movie before: nothing of that movie is left there.
 class RuffleMovie : public MovieControl
 {
     Q_OBJECT
 
 public:
-    // Takes over page (made by RuffleMovieFactory, loaded or loading).
-    RuffleMovie(MoviePage *page, RuffleSchemeHandler *handler, QWidget *parent);
+    // Offered the page when its control goes; true when it took the page.
+    using PageTaker = std::function<bool(MoviePage *page)>;
+
+    // Takes over page (made by RuffleMovieFactory, loaded or loading). A
+    // page still sound when the control goes is offered to takeBack.
+    RuffleMovie(MoviePage *page, RuffleSchemeHandler *handler, QWidget *parent, PageTaker takeBack = {});
     ~RuffleMovie() override;
 
     QWidget *widget() override;
@@ -72,6 +79,7 @@ private:
     QPointer<QWebEngineView> m_view;
     MoviePage *m_page;
     RuffleSchemeHandler *m_handler;
+    PageTaker m_takeBack;
     QString m_movieUrl;
     bool m_pageReady = false;
     // The arguments of commands given before the page loaded.
@@ -82,13 +90,17 @@ private:
     bool m_dead = false;
     // The control's own message covers the page's.
     bool m_failed = false;
+    // The page said the movie failed.
+    bool m_pageFailed = false;
     QLabel *m_message = nullptr;
 };
 
 // Makes RuffleMovie controls that share one browser profile and the scheme
 // handler serving the player page, Ruffle's files and the proxied site.
 // Keeps a spare player page that has loaded and compiled Ruffle, so that a
-// movie starts without waiting for that; each spare serves one control.
+// movie starts without waiting for that. A control that goes hands its page
+// on to the next one, with a fresh player under a fresh token, unless a
+// spare is waiting already.
 class RuffleMovieFactory : public MovieControlFactory
 {
 public:
@@ -116,6 +128,10 @@ private:
     // program is idle: a spare beside a playing movie would cost as much
     // memory as the movie's own page.
     void warmUpAfter(RuffleMovie *movie);
+    // The page of a control that went, ready for the next movie; false when
+    // a spare is waiting already or the page's renderer has ended.
+    bool takeBack(MoviePage *page);
+    void keepSpare(MoviePage *page);
 
     QUrl m_siteRoot;
     QString m_rufflePath;

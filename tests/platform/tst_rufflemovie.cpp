@@ -68,6 +68,8 @@ private Q_SLOTS:
     void movieOpenedWhileWarmingPlays();
     void reframedWindowMakesNoSpare();
     void deadSpareIsNotHandedOut();
+    void nextMovieTakesOverThePage();
+    void failedMovieTakesItsPageAlong();
     void brokenRuffleFailsAsWithoutWarmUp_data();
     void brokenRuffleFailsAsWithoutWarmUp();
 
@@ -77,8 +79,9 @@ private:
     static void commandRoutes();
     // Whether the movie's timeline, as `known` records it, is the one of the route.
     static bool tookRoute(QSignalSpy &known, MovieControl::Timeline route);
-    // Creates a control in a shown window.
-    RuffleMovie *create();
+    // Creates a control in a shown window, by default from the factory every test shares,
+    // which hands on the page of the control before.
+    RuffleMovie *create(RuffleMovieFactory *factory = nullptr);
     // Creates a control in a shown window and sets its movie.
     RuffleMovie *open(const QString &url);
     // Ruffle's own volume (0.0 to 1.0) in the control's page, as a percentage;
@@ -183,11 +186,11 @@ void TestRuffleMovie::initTestCase()
                    makeSwf(tenFrames + QStringList{u"--colors"_s, colorList(), u"--shadow-level0"_s}));
 }
 
-RuffleMovie *TestRuffleMovie::create()
+RuffleMovie *TestRuffleMovie::create(RuffleMovieFactory *factory)
 {
     m_window = std::make_unique<QWidget>();
     m_window->resize(320, 240);
-    auto *movie = static_cast<RuffleMovie *>(m_factory.create(m_window.get()));
+    auto *movie = static_cast<RuffleMovie *>((factory ? factory : &m_factory)->create(m_window.get()));
     movie->widget()->setGeometry(0, 0, 320, 240);
     m_window->show();
     return movie;
@@ -942,8 +945,13 @@ void TestRuffleMovie::linksKeepThePlayer()
 // that is no number arrives as a usable one.
 void TestRuffleMovie::reportsThatDoNotHoldAreDropped()
 {
+    // A page's first movie, whose reports need not say which movie they are of.
+    RuffleMovieFactory factory(QUrl(m_site.url(QString())), QString::fromUtf8(ZIRRABEE_RUFFLE_DIR));
+    RuffleMovie *movie = create(&factory);
+    QSignalSpy known(movie, &MovieControl::timelineKnown);
     // Its frames report nothing: ActionScript 3 runs no frame actions of ours.
-    RuffleMovie *movie = openKnown(u"movies/as3.swf"_s);
+    movie->setMovie(m_site.url(u"movies/as3.swf"_s));
+    QVERIFY(known.wait(20000));
     QSignalSpy timelines(movie, &MovieControl::timelineKnown);
     QSignalSpy frames(movie, &MovieControl::frameChanged);
     QSignalSpy failed(movie, &RuffleMovie::movieFailed);
@@ -1056,12 +1064,14 @@ void TestRuffleMovie::factoryWithoutRuffleThrows()
     }
 }
 
-// Each movie gets a page of its own: nothing of the one before (its frame,
-// what its scripts left in the page) reaches the next, warm page or not.
+// The spare made while the player is closed is a page of its own: nothing
+// of the movie before (its frame, what its scripts left in the page) reaches
+// the next.
 void TestRuffleMovie::warmedPagesStartFresh()
 {
-    m_factory.warmUp();
-    RuffleMovie *first = create();
+    RuffleMovieFactory factory(QUrl(m_site.url(QString())), QString::fromUtf8(ZIRRABEE_RUFFLE_DIR));
+    factory.warmUp();
+    RuffleMovie *first = create(&factory);
     QVERIFY(isWarmPage(first));
     QTRY_COMPARE_WITH_TIMEOUT(evaluate(first, u"document.body.dataset.ruffle"_s).toString(), u"warm"_s, 30000);
     first->setMovie(m_site.url(u"movies/long.swf"_s));
@@ -1073,7 +1083,7 @@ void TestRuffleMovie::warmedPagesStartFresh()
     // The player window closing prepares the next spare.
     m_window->hide();
     QCoreApplication::processEvents();
-    RuffleMovie *second = create();
+    RuffleMovie *second = create(&factory);
     QVERIFY(isWarmPage(second));
     QSignalSpy secondFrames(second, &RuffleMovie::fsCommand);
     second->setMovie(m_site.url(u"movies/long.swf"_s));
@@ -1150,6 +1160,46 @@ void TestRuffleMovie::deadSpareIsNotHandedOut()
     window.show();
     QSignalSpy frames(movie, &RuffleMovie::fsCommand);
     movie->setMovie(m_site.url(u"movies/plain.swf"_s));
+    QVERIFY(waitForFrames(frames, 3));
+}
+
+// The next movie plays in the page of the one before, Ruffle loaded there
+// already: in a player of its own, from its first frame, hearing nothing of
+// the movie before, whose player has gone with its frames and timers.
+void TestRuffleMovie::nextMovieTakesOverThePage()
+{
+    RuffleMovie *first = open(m_site.url(u"movies/long.swf"_s));
+    QSignalSpy firstFrames(first, &RuffleMovie::fsCommand);
+    QVERIFY(waitForFrames(firstFrames, 3));
+    const QPointer<QWebEnginePage> page = pageOf(first);
+
+    RuffleMovie *second = create();
+    QCOMPARE(pageOf(second), page.data());
+    QSignalSpy secondFrames(second, &RuffleMovie::fsCommand);
+    QSignalSpy failures(second, &RuffleMovie::movieFailed);
+    second->setMovie(m_site.url(u"movies/long.swf"_s));
+    QVERIFY(waitForFrames(secondFrames, 3));
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(secondFrames.at(i).at(1).toInt(), i + 1);
+    QCOMPARE(evaluate(second, u"document.querySelectorAll('ruffle-player').length"_s).toInt(), 1);
+    second->StopPlay();
+    QVERIFY(becomesQuiet(secondFrames));
+    QVERIFY(failures.isEmpty());
+}
+
+// A page whose movie failed may hold Ruffle in a state no movie should meet:
+// the next movie gets another.
+void TestRuffleMovie::failedMovieTakesItsPageAlong()
+{
+    RuffleMovie *first = open(m_site.url(u"movies/text.swf"_s));
+    QSignalSpy failed(first, &RuffleMovie::movieFailed);
+    QVERIFY(failed.wait(20000));
+    const QPointer<QWebEnginePage> page = pageOf(first);
+
+    RuffleMovie *second = create();
+    QVERIFY(page.isNull());
+    QSignalSpy frames(second, &RuffleMovie::fsCommand);
+    second->setMovie(m_site.url(u"movies/plain.swf"_s));
     QVERIFY(waitForFrames(frames, 3));
 }
 

@@ -100,7 +100,9 @@ private:
     bool reachedWithin(bool tcp);
 
     TestSite m_site{QString::fromUtf8(ZIRRABEE_RUFFLE_DIR)};
-    RuffleMovieFactory m_factory{QUrl(m_site.url(QString())), QString::fromUtf8(ZIRRABEE_RUFFLE_DIR)};
+    // A factory of its own for each player, so that every player is its page's first movie,
+    // whose reports the script's can pass for.
+    std::unique_ptr<RuffleMovieFactory> m_factory;
     QUdpSocket m_udp;
     QTcpServer m_tcp;
     int m_datagrams = 0;
@@ -158,7 +160,8 @@ void tst_WebRtc::verifyUnprotectedReaches(const QString &code)
 std::unique_ptr<RuffleMovie> tst_WebRtc::play(QWidget &window, const QString &file)
 {
     window.resize(320, 240);
-    std::unique_ptr<RuffleMovie> movie(static_cast<RuffleMovie *>(m_factory.create(&window)));
+    m_factory = std::make_unique<RuffleMovieFactory>(QUrl(m_site.url(QString())), QString::fromUtf8(ZIRRABEE_RUFFLE_DIR));
+    std::unique_ptr<RuffleMovie> movie(static_cast<RuffleMovie *>(m_factory->create(&window)));
     movie->widget()->setGeometry(0, 0, 320, 240);
     window.show();
     movie->setMovie(m_site.url(file));

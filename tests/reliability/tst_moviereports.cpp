@@ -17,29 +17,36 @@ private Q_SLOTS:
 
 namespace {
 
-// What a report says, in one line; "nothing" when there is none.
-QString describe(const std::optional<MovieReport> &report)
+// What a report's event says, in one line.
+QString describeEvent(const MovieReport &report)
 {
-    if (!report)
-        return u"nothing"_s;
     using Event = MovieReport::Event;
-    switch (report->event) {
+    switch (report.event) {
     case Event::Loaded:
         return u"loaded"_s;
     case Event::Failed:
-        return u"failed "_s + report->text;
+        return u"failed "_s + report.text;
     case Event::FsCommand:
-        return u"fscommand %1(%2)"_s.arg(report->text, report->args);
+        return u"fscommand %1(%2)"_s.arg(report.text, report.args);
     case Event::Timeline:
-        return u"timeline %1, %2 frames at %3"_s.arg(QVariant::fromValue(report->timeline).toString())
-            .arg(report->totalFrames)
-            .arg(report->frameRate);
+        return u"timeline %1, %2 frames at %3"_s.arg(QVariant::fromValue(report.timeline).toString())
+            .arg(report.totalFrames)
+            .arg(report.frameRate);
     case Event::Frame:
-        return u"frame %1"_s.arg(report->frame);
+        return u"frame %1"_s.arg(report.frame);
     case Event::End:
         return u"end"_s;
     }
     return u"?"_s;
+}
+
+// What a report says, in one line, with the page's movie after the first;
+// "nothing" when there is none.
+QString describe(const std::optional<MovieReport> &report)
+{
+    if (!report)
+        return u"nothing"_s;
+    return describeEvent(*report) + (report->movie ? u" of movie %1"_s.arg(report->movie) : QString());
 }
 
 int s_warnings = 0;
@@ -81,6 +88,7 @@ void tst_MovieReports::read_data()
     row("first frame", u"{\"event\":\"frame\",\"frame\":1}"_s, 10, u"frame 1"_s);
     row("last frame", u"{\"event\":\"frame\",\"frame\":10}"_s, 10, u"frame 10"_s);
     row("end", u"{\"event\":\"end\"}"_s, 10, u"end"_s);
+    row("the page's third movie", u"{\"event\":\"frame\",\"frame\":2,\"movie\":2}"_s, 10, u"frame 2 of movie 2"_s);
     row("more fields than needed", u"{\"event\":\"frame\",\"frame\":2,\"extra\":[1]}"_s, 10, u"frame 2"_s);
 
     // A frame rate that is no usable number: the Flash default.
@@ -126,6 +134,10 @@ void tst_MovieReports::read_data()
     row("frame a string", u"{\"event\":\"frame\",\"frame\":\"3\"}"_s, 10, u"nothing"_s);
     row("frame true", u"{\"event\":\"frame\",\"frame\":true}"_s, 10, u"nothing"_s);
     row("frame missing", u"{\"event\":\"frame\"}"_s, 10, u"nothing"_s);
+    row("movie negative", u"{\"event\":\"loaded\",\"movie\":-1}"_s, 0, u"nothing"_s);
+    row("movie a string", u"{\"event\":\"loaded\",\"movie\":\"1\"}"_s, 0, u"nothing"_s);
+    row("movie fractional", u"{\"event\":\"loaded\",\"movie\":1.5}"_s, 0, u"nothing"_s);
+    row("movie null", u"{\"event\":\"loaded\",\"movie\":null}"_s, 0, u"nothing"_s);
 
     // Not reports at all: the movie's and Ruffle's own console output passes unremarked.
     QTest::newRow("other output") << u"ruffle: loading"_s << 10 << u"nothing"_s << false;
