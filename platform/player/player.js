@@ -7,6 +7,9 @@
     let movie = null;
     // 0 to 100, as the control gives it.
     let volume = 100;
+    // What the family is told of a movie that fails, in the interface's
+    // language: given with the movie, before anything can fail.
+    let texts = null;
 
     // Events for the application, read from the console by the control.
     function report(event, detail) {
@@ -65,7 +68,7 @@
             if (Date.now() - since < frameWaitMs)
                 setTimeout(look, frameLookMs);
             else
-                fail("这个动画无法播放。\n" + movie);
+                fail(texts.unplayable + "\n" + movie);
         };
         setTimeout(look, frameLookMs);
     }
@@ -109,7 +112,7 @@
             xhr.onload = async () => {
                 const file = isMovie ? await readMovie(xhr.response) : null;
                 if (file && file.tooLarge) {
-                    fail("这个动画无法播放。\n" + movie);
+                    fail(texts.unplayable + "\n" + movie);
                     reject(new TypeError("Too large to play: " + address.href));
                     return;
                 }
@@ -133,7 +136,7 @@
             };
             xhr.onerror = () => {
                 if (isMovie)
-                    fail("这个动画无法载入。\n" + address.href);
+                    fail(texts.unloadable + "\n" + address.href);
                 else
                     console.error("Could not load " + address.href);
                 reject(new TypeError("Failed to fetch " + address.href));
@@ -448,9 +451,10 @@
     // Commands wait for the movie, in the order they were given; seeking
     // needs a Seekable timeline.
     window.zirrabee = {
-        open(address) {
+        open(address, messages) {
             movie = address;
-            loadRuffle().then(start, () => fail("动画播放器无法启动。"));
+            texts = messages;
+            loadRuffle().then(start, () => fail(texts.noPlayer));
         },
         command(name, ...args) {
             queue = queue.then(() => timelineReady).then(() => {
@@ -511,11 +515,11 @@
         // English and full of links: ours replaces it.
         new MutationObserver(() => {
             if (player.shadowRoot.getElementById("panic"))
-                fail("这个动画无法播放。\n" + movie);
+                fail(texts.unplayable + "\n" + movie);
         }).observe(player.shadowRoot, { childList: true, subtree: true });
         document.body.appendChild(player);
         player.load({ url: movie, base: new URL(".", movie).href })
-            .catch(error => fail("这个动画无法载入。\n" + String(error)));
+            .catch(error => fail(texts.unloadable + "\n" + String(error)));
     }
 
     document.addEventListener("DOMContentLoaded", () => {
