@@ -28,11 +28,11 @@ QString describe(std::exception_ptr error)
     } catch (const Error &e) {
         return e.message();
     } catch (const std::bad_alloc &) {
-        return QStringLiteral("Out of memory");
+        return QCoreApplication::translate("ErrorHandler", "Out of memory");
     } catch (const std::exception &e) {
         return QString::fromLocal8Bit(e.what());
     } catch (...) {
-        return QStringLiteral("An unexpected error occurred");
+        return QCoreApplication::translate("ErrorHandler", "An unexpected error occurred");
     }
 }
 
@@ -51,7 +51,7 @@ bool isSilent(std::exception_ptr error)
 
 QString applicationTitle()
 {
-    return QStringLiteral("Zirrabee儿歌大全");
+    return QCoreApplication::translate("ErrorHandler", "Zirrabee儿歌大全");
 }
 
 QString messageText(const QString &message)

@@ -4,6 +4,7 @@
 #include "shutdownsignals.h"
 #include "singleinstance.h"
 #include "systemwatchclock.h"
+#include "translations.h"
 
 #include "catalogue/cataloguelookup.h"
 #include "catalogue/keptanswerslookup.h"
@@ -27,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -111,6 +113,7 @@ int main(int argc, char *argv[])
     // The web views want shared GL contexts, set before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     Application app(argc, argv);
+    Translations::install(app, QLocale::system().uiLanguages());
     const QString history = historyFolder();
     SingleInstance instance(SingleInstance::runtimeFolder(), SingleInstance::nameFor(HistoryFile::pathBeside(history)));
     bool first = true;

@@ -70,7 +70,7 @@ bool SingleInstance::claim(std::chrono::milliseconds patience)
         if (handOver(deadline))
             return false;
         if (deadline.hasExpired())
-            throw Error(QStringLiteral("Zirrabee儿歌大全已经打开了,可是没有回应。请关掉它以后再打开。"));
+            throw Error(tr("Zirrabee儿歌大全已经打开了,可是没有回应。请关掉它以后再打开。"));
     }
 }
 

@@ -5,16 +5,26 @@
 #include "core/errorreport.h"
 #include "core/localstore.h"
 
+#include <QCoreApplication>
+
 #include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 // Without a closing stop, which the message box adds.
-const QString NoTitleKept = u"现在连不上节目单，这个节目以前没有打开过，连上网以后再看吧"_s;
-const QString NoClassKept = u"现在连不上节目单，这个分类以前没有打开过，连上网以后再看吧"_s;
-const QString NoCategoryKept = u"现在连不上节目单，不知道这个节目在哪个分类里，连上网以后再看吧"_s;
-const QString NotTried = u"现在连不上节目单，连上网以后再试吧"_s;
+const char *const NoTitleKept =
+    QT_TRANSLATE_NOOP("KeptAnswersLookup", "现在连不上节目单，这个节目以前没有打开过，连上网以后再看吧");
+const char *const NoClassKept =
+    QT_TRANSLATE_NOOP("KeptAnswersLookup", "现在连不上节目单，这个分类以前没有打开过，连上网以后再看吧");
+const char *const NoCategoryKept =
+    QT_TRANSLATE_NOOP("KeptAnswersLookup", "现在连不上节目单，不知道这个节目在哪个分类里，连上网以后再看吧");
+const char *const NotTried = QT_TRANSLATE_NOOP("KeptAnswersLookup", "现在连不上节目单，连上网以后再试吧");
+
+Error unanswered(const char *text)
+{
+    return Error(QCoreApplication::translate("KeptAnswersLookup", text));
+}
 }
 
 KeptAnswersLookup::KeptAnswersLookup(std::unique_ptr<TitleLookup> server, LocalStore &store,
@@ -89,7 +99,7 @@ template<class Ask>
 auto KeptAnswersLookup::serverOnly(Ask ask) -> decltype(ask())
 {
     if (!mayTryServer())
-        throw Error(NotTried);
+        throw unanswered(NotTried);
     return *fromServer(ask, false);
 }
 
@@ -118,7 +128,7 @@ QStringList KeptAnswersLookup::titlesOfClass(const QString &classname)
         return *pending;
     if (auto kept = m_store.keptClassTitles(classname))
         return *kept;
-    throw Error(NoClassKept);
+    throw unanswered(NoClassKept);
 }
 
 void KeptAnswersLookup::writeClassTitles()
@@ -146,7 +156,7 @@ QString KeptAnswersLookup::movieOf(const QString &title)
     }
     if (auto kept = m_store.keptMovie(title))
         return *kept;
-    throw Error(NoTitleKept);
+    throw unanswered(NoTitleKept);
 }
 
 LinkedMovie KeptAnswersLookup::movieById(const QString &id)
@@ -157,7 +167,7 @@ LinkedMovie KeptAnswersLookup::movieById(const QString &id)
     }
     if (auto kept = m_store.keptLink(id))
         return {kept->flashurl, kept->title};
-    throw Error(NoTitleKept);
+    throw unanswered(NoTitleKept);
 }
 
 QString KeptAnswersLookup::categoryOf(const QString &title)
@@ -168,7 +178,7 @@ QString KeptAnswersLookup::categoryOf(const QString &title)
     }
     if (auto kept = m_store.keptCategory(title))
         return *kept;
-    throw Error(NoCategoryKept);
+    throw unanswered(NoCategoryKept);
 }
 
 QStringList KeptAnswersLookup::titlesLike(const QString &text)

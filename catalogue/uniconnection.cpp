@@ -4,6 +4,7 @@
 #include "catalogue/serverknock.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QSqlError>
 
 #include <algorithm>
@@ -99,7 +100,9 @@ void UniConnection::Connect()
     }
     if (listed.size() == 1)
         throw *lastError;
-    throw CatalogueError(u"No catalogue server answered.\n"_s + failures.join(u'\n'), lastError->nativeCode());
+    throw CatalogueError(QCoreApplication::translate("UniConnection", "No catalogue server answered.") + u'\n'
+                             + failures.join(u'\n'),
+                         lastError->nativeCode());
 }
 
 void UniConnection::Disconnect()

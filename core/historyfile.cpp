@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -49,12 +50,15 @@ constexpr Mark Marks[] = {
 void requireCodePage(const QStringConverter &converter)
 {
     if (!converter.isValid())
-        throw Error(QStringLiteral("This system cannot convert text to or from GBK, the encoding of the history file."));
+        throw Error(QCoreApplication::translate(
+            "HistoryFile", "This system cannot convert text to or from GBK, the encoding of the history file."));
 }
 
-QString fileError(const QString &what, const QString &path, const QString &reason)
+// what: marked for translation.
+QString fileError(const char *what, const QString &path, const QString &reason)
 {
-    return QStringLiteral("%1 \"%2\". %3").arg(what, QDir::toNativeSeparators(path), reason);
+    return QStringLiteral("%1 \"%2\". %3")
+        .arg(QCoreApplication::translate("HistoryFile", what), QDir::toNativeSeparators(path), reason);
 }
 
 // Qt's UTF-16 decoder passes unpaired surrogates through, and no encoding can write them back:
@@ -164,13 +168,13 @@ void saveInPlace(QFile &file, const QString &path, const QByteArray &bytes)
     reached(HistoryFile::InPlaceStep::Opened);
     const bool longer = file.size() > bytes.size();
     if (!writeAll(file, longer ? bytes + '\0' : bytes) || !file.flush())
-        throw Error(fileError(QStringLiteral("Cannot write file"), path, file.errorString()));
+        throw Error(fileError(QT_TRANSLATE_NOOP("HistoryFile", "Cannot write file"), path, file.errorString()));
     reached(HistoryFile::InPlaceStep::Written);
     if (longer && !file.resize(bytes.size()))
-        throw Error(fileError(QStringLiteral("Cannot write file"), path, file.errorString()));
+        throw Error(fileError(QT_TRANSLATE_NOOP("HistoryFile", "Cannot write file"), path, file.errorString()));
     reached(HistoryFile::InPlaceStep::Resized);
     if (!syncToDisk(file))
-        throw Error(fileError(QStringLiteral("Cannot write file"), path, QString::fromLocal8Bit(std::strerror(errno))));
+        throw Error(fileError(QT_TRANSLATE_NOOP("HistoryFile", "Cannot write file"), path, QString::fromLocal8Bit(std::strerror(errno))));
 }
 
 } // namespace
@@ -207,11 +211,11 @@ QStringList load(const QString &path)
     if (!file.open(QIODevice::ReadOnly)) {
         if (!file.exists())
             return {};
-        throw Error(fileError(QStringLiteral("Cannot open file"), path, file.errorString()));
+        throw Error(fileError(QT_TRANSLATE_NOOP("HistoryFile", "Cannot open file"), path, file.errorString()));
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw Error(fileError(QStringLiteral("Cannot read file"), path, file.errorString()));
+        throw Error(fileError(QT_TRANSLATE_NOOP("HistoryFile", "Cannot read file"), path, file.errorString()));
     return decode(bytes);
 }
 
@@ -221,7 +225,7 @@ void save(const QString &path, const QStringList &entries)
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
         if (!writeAll(file, bytes) || !file.commit())
-            throw Error(fileError(QStringLiteral("Cannot create file"), path, file.errorString()));
+            throw Error(fileError(QT_TRANSLATE_NOOP("HistoryFile", "Cannot create file"), path, file.errorString()));
         return;
     }
     // The folder refuses the temporary file, as a program folder does where only this file was
@@ -229,11 +233,11 @@ void save(const QString &path, const QStringList &entries)
     // QSaveFile's own direct-write fallback is not enough: it exists on Unix only and reacts to
     // EACCES alone, not to EPERM (an immutable folder) or the other ways a folder refuses.
     if (!QFile::exists(path))
-        throw Error(fileError(QStringLiteral("Cannot create file"), path, file.errorString()));
+        throw Error(fileError(QT_TRANSLATE_NOOP("HistoryFile", "Cannot create file"), path, file.errorString()));
     // Read and write: write-only would truncate the file as it opens.
     QFile existing(path);
     if (!existing.open(QIODevice::ReadWrite))
-        throw Error(fileError(QStringLiteral("Cannot create file"), path, existing.errorString()));
+        throw Error(fileError(QT_TRANSLATE_NOOP("HistoryFile", "Cannot create file"), path, existing.errorString()));
     saveInPlace(existing, path, bytes);
 }
 

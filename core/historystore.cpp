@@ -3,6 +3,8 @@
 #include "core/error.h"
 #include "core/historyfile.h"
 
+#include <QCoreApplication>
+
 HistoryStore::HistoryStore(QString path)
     : m_path(std::move(path))
 {
@@ -15,8 +17,9 @@ QStringList HistoryStore::load()
         m_read = true;
         return titles;
     } catch (const Error &error) {
-        throw Error(QStringLiteral("已播列表现在读不出来,这次先不显示。文件不会被改动,关闭时会把这次看过的节目加在它后面。\n")
-                    + error.message());
+        throw Error(QCoreApplication::translate("HistoryStore", "已播列表现在读不出来,这次先不显示。"
+                                                                "文件不会被改动,关闭时会把这次看过的节目加在它后面。")
+                    + u'\n' + error.message());
     }
 }
 
@@ -26,8 +29,9 @@ void HistoryStore::save(const QStringList &titles)
         try {
             m_unshown = HistoryFile::load(m_path);
         } catch (const Error &error) {
-            throw Error(QStringLiteral("已播列表还是读不出来,这次看过的节目还没有保存,文件也没有改动。请过一会儿再关闭。\n")
-                        + error.message());
+            throw Error(QCoreApplication::translate("HistoryStore", "已播列表还是读不出来,这次看过的节目还没有保存,"
+                                                                    "文件也没有改动。请过一会儿再关闭。")
+                        + u'\n' + error.message());
         }
         m_read = true;
     }

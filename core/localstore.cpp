@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QDateTime>
 #include <QDir>
@@ -117,7 +118,11 @@ void migrate(QSqlDatabase &db)
 }
 
 // Said when the store on disk fails for the rest of the run.
-const QString keptUntilClosed = u"从现在起改动的音量、连续播放和播放位置只到程序关闭为止,关闭后不会记住。"_s;
+QString keptUntilClosed()
+{
+    return QCoreApplication::translate("LocalStore",
+                                       "从现在起改动的音量、连续播放和播放位置只到程序关闭为止,关闭后不会记住。");
+}
 
 // A class's titles in one value, and their fingerprint: the count and a hash, compared before
 // 100,000 titles are written again. A hash that changes with Qt's version costs one write.
@@ -146,12 +151,12 @@ qint64 titlesHash(const QStringList &titles)
 
 Error writeError(const SqlFault &fault)
 {
-    return Error(u"设置和播放位置没能保存。\n"_s + fault.error.text());
+    return Error(QCoreApplication::translate("LocalStore", "设置和播放位置没能保存。") + u'\n' + fault.error.text());
 }
 
 Error readError(const SqlFault &fault)
 {
-    return Error(u"设置和播放位置读不出来。\n"_s + fault.error.text());
+    return Error(QCoreApplication::translate("LocalStore", "设置和播放位置读不出来。") + u'\n' + fault.error.text());
 }
 
 } // namespace
@@ -231,13 +236,15 @@ void LocalStore::openOnce(const Checkup &checkup) const
         opened = aside.isEmpty() ? Opened::Unusable : openFile(reason);
     }
     if (!aside.isEmpty())
-        m_notice = u"记录设置和播放位置的文件坏了,已经改名为“%1”留在原处。"
-                   "以前记下的音量、连续播放和播放位置没有了。"_s.arg(QFileInfo(aside).fileName());
+        m_notice = QCoreApplication::translate("LocalStore", "记录设置和播放位置的文件坏了,已经改名为“%1”留在原处。"
+                                                             "以前记下的音量、连续播放和播放位置没有了。")
+                       .arg(QFileInfo(aside).fileName());
     if (opened == Opened::Ok)
         return;
     if (!m_notice.isEmpty())
         m_notice += u"\n"_s;
-    m_notice += u"记录设置和播放位置的文件“%1”打不开,这次改动的音量、连续播放和播放位置关闭后不会记住。\n%2"_s
+    m_notice += QCoreApplication::translate("LocalStore", "记录设置和播放位置的文件“%1”打不开,"
+                                                          "这次改动的音量、连续播放和播放位置关闭后不会记住。\n%2")
                     .arg(QDir::toNativeSeparators(m_path), reason);
     const QString failed = openInMemory();
     if (!failed.isEmpty())
@@ -308,7 +315,7 @@ QString LocalStore::openInMemory() const
 Error LocalStore::moveToMemory(const QString &failed, const QString &reason) const
 {
     close();
-    QString message = failed.arg(QDir::toNativeSeparators(m_path)) + keptUntilClosed + u"\n"_s + reason;
+    QString message = failed.arg(QDir::toNativeSeparators(m_path)) + keptUntilClosed() + u"\n"_s + reason;
     const QString memoryFailed = openInMemory();
     if (!memoryFailed.isEmpty())
         message += u"\n"_s + memoryFailed;
@@ -325,7 +332,8 @@ auto LocalStore::read(Read read) const
     } catch (const SqlFault &fault) {
         if (!m_onDisk)
             throw readError(fault);
-        throw moveToMemory(u"设置和播放位置没能从“%1”读出来。"_s, fault.error.text());
+        throw moveToMemory(QCoreApplication::translate("LocalStore", "设置和播放位置没能从“%1”读出来。"),
+                           fault.error.text());
     }
 }
 
@@ -340,7 +348,8 @@ void LocalStore::write(Write write)
     } catch (const SqlFault &fault) {
         if (!m_onDisk)
             throw writeError(fault);
-        const Error error = moveToMemory(u"设置和播放位置没能保存到“%1”。"_s, fault.error.text());
+        const Error error = moveToMemory(QCoreApplication::translate("LocalStore", "设置和播放位置没能保存到“%1”。"),
+                                         fault.error.text());
         try {
             inTransaction(m_db, write);
         } catch (const SqlFault &again) {

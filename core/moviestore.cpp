@@ -4,6 +4,7 @@
 #include "core/localstore.h"
 
 #include <QCryptographicHash>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -28,7 +29,8 @@ QString sha256(const QByteArray &bytes)
 
 Error writeFailed(const QString &path, const QString &reason)
 {
-    return Error(u"动画没能存到这台电脑上:%1\n%2"_s.arg(QDir::toNativeSeparators(path), reason));
+    return Error(QCoreApplication::translate("MovieStore", "动画没能存到这台电脑上:%1\n%2")
+                     .arg(QDir::toNativeSeparators(path), reason));
 }
 
 // The address as the index keeps it: the player page and the player window may spell one

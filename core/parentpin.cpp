@@ -5,6 +5,7 @@
 #include "core/watchclock.h"
 
 #include <QCryptographicHash>
+#include <QCoreApplication>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -89,7 +90,7 @@ bool ParentPin::isSet() const
 void ParentPin::set(const QString &pin)
 {
     if (!isWellFormed(pin))
-        throw Error(QStringLiteral("家长密码要用4到8位数字"));
+        throw Error(QCoreApplication::translate("ParentPin", "家长密码要用4到8位数字"));
     QByteArray salt(SaltBytes, Qt::Uninitialized);
     QRandomGenerator::system()->generate(salt.begin(), salt.end());
     const QByteArray hash = derive(pin, salt, Rounds);

@@ -2,6 +2,8 @@
 
 #include "core/error.h"
 
+#include <QCoreApplication>
+
 #include <limits>
 
 QStringView TitleStore::at(qsizetype i) const
@@ -22,7 +24,7 @@ void TitleStore::checkRoom(qsizetype titles, qsizetype characters) const
 {
     if (count() + titles > std::numeric_limits<int>::max()
         || m_text.size() + characters > qsizetype(std::numeric_limits<quint32>::max()))
-        throw Error(QStringLiteral("Unable to insert a line"));
+        throw Error(QCoreApplication::translate("TitleStore", "Unable to insert a line"));
 }
 
 void TitleStore::append(QStringView title)

@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QSaveFile>
 
@@ -42,11 +43,12 @@ QString WatchReport::csvField(const QString &text)
 QByteArray WatchReport::toCsv() const
 {
     const auto row = [](const QStringList &fields) { return fields.join(u',') + QStringLiteral("\r\n"); };
-    QString text = row({QStringLiteral("日期"), QStringLiteral("分钟")});
+    const QString minutesHeading = QCoreApplication::translate("WatchReport", "分钟");
+    QString text = row({QCoreApplication::translate("WatchReport", "日期"), minutesHeading});
     for (const Day &day : m_days)
         text += row({day.date.toString(Qt::ISODate), QString::number(minutes(day.seconds))});
     text += QStringLiteral("\r\n");
-    text += row({QStringLiteral("动画"), QStringLiteral("分钟")});
+    text += row({QCoreApplication::translate("WatchReport", "动画"), minutesHeading});
     for (const LocalStore::TitleSeconds &title : m_titles)
         text += row({csvField(title.title), QString::number(minutes(title.seconds))});
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
@@ -56,5 +58,6 @@ void WatchReport::saveCsv(const QString &path) const
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(toCsv()) < 0 || !file.commit())
-        throw Error(QStringLiteral("观看记录没有保存到 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw Error(QCoreApplication::translate("WatchReport", "观看记录没有保存到 %1：%2")
+                        .arg(QDir::toNativeSeparators(path), file.errorString()));
 }

@@ -58,13 +58,13 @@ QMenu *makeMenu(QWidget *owner, const char *name)
 
 // Separators at either end of a menu, or in a row, are not drawn (QMenu's
 // collapsible separators), so the items stay exactly as designed.
-void addMenuItem(QMenu *menu, const char *name, const char16_t *caption)
+void addMenuItem(QMenu *menu, const char *name, const QString &caption)
 {
-    QAction *action = caption ? menu->addAction(QString::fromUtf16(caption)) : menu->addSeparator();
+    QAction *action = caption.isNull() ? menu->addSeparator() : menu->addAction(caption);
     action->setObjectName(QLatin1String(name));
 }
 
-QAbstractButton *makeButton(QWidget *bar, ButtonKind kind, const char *name, const char16_t *caption, QRect geometry, bool pictured)
+QAbstractButton *makeButton(QWidget *bar, ButtonKind kind, const char *name, const QString &caption, QRect geometry, bool pictured)
 {
     QAbstractButton *button = nullptr;
     switch (kind) {
@@ -89,8 +89,8 @@ QAbstractButton *makeButton(QWidget *bar, ButtonKind kind, const char *name, con
     }
     }
     named(button, name);
-    if (caption)
-        button->setText(QString::fromUtf16(caption));
+    if (!caption.isEmpty())
+        button->setText(caption);
     button->setGeometry(geometry);
     if (pictured)
         button->setIconSize(ImageList::drawSize());

@@ -82,7 +82,7 @@ template<typename Form>
 struct MenuItem
 {
     const char *name;
-    const char16_t *caption = nullptr;
+    const char *caption = nullptr; // marked for translation in the form's context
     void (Form::*handler)() = nullptr;
 };
 
@@ -109,7 +109,7 @@ struct Button
     QWidget *Form::*bar;
     ButtonKind kind;
     const char *name;
-    const char16_t *caption; // nullptr for none
+    const char *caption; // nullptr for none; marked for translation in the form's context
     QRect geometry;
     int picture; // index in the image list; -1 for none
     void (Form::*handler)();
@@ -117,8 +117,9 @@ struct Button
 };
 
 QMenu *makeMenu(QWidget *owner, const char *name);
-void addMenuItem(QMenu *menu, const char *name, const char16_t *caption);
-QAbstractButton *makeButton(QWidget *bar, ButtonKind kind, const char *name, const char16_t *caption, QRect geometry,
+// A null caption makes a separator.
+void addMenuItem(QMenu *menu, const char *name, const QString &caption);
+QAbstractButton *makeButton(QWidget *bar, ButtonKind kind, const char *name, const QString &caption, QRect geometry,
                             bool pictured);
 QAbstractButton *barButton(const QWidget *bar, const char *name);
 QAction *menuAction(const QMenu *menu, const char *name);
@@ -129,7 +130,7 @@ void buildMenus(Form *form, Table<Menu<Form>> menus)
     for (const Menu<Form> &menu : menus) {
         QMenu *built = makeMenu(form, menu.name);
         for (const MenuItem<Form> &item : menu.items)
-            addMenuItem(built, item.name, item.caption);
+            addMenuItem(built, item.name, item.caption ? Form::tr(item.caption) : QString());
         form->*menu.menu = built;
     }
 }
@@ -152,8 +153,9 @@ void buildButtons(Form *form, Table<Button<Form>> buttons, QWidget *bar)
     for (const Button<Form> &button : buttons) {
         if (form->*button.bar != bar)
             continue;
-        QAbstractButton *built = makeButton(bar, button.kind, button.name, button.caption, button.geometry,
-                                               button.picture >= 0);
+        QAbstractButton *built = makeButton(bar, button.kind, button.name,
+                                            button.caption ? Form::tr(button.caption) : QString(), button.geometry,
+                                            button.picture >= 0);
         if (button.member)
             form->*button.member = built;
     }

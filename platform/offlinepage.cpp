@@ -13,13 +13,13 @@ OfflinePage::OfflinePage(QWidget *view) : QFrame(view)
     // The skin colours it; without one it still covers the view.
     setAutoFillBackground(true);
 
-    auto *text = new QLabel(u"现在连不上网站"_s, this);
+    auto *text = new QLabel(tr("现在连不上网站"), this);
     text->setObjectName(u"offlineText"_s);
     text->setAlignment(Qt::AlignCenter);
-    auto *retry = new QPushButton(u"重试"_s, this);
+    auto *retry = new QPushButton(tr("重试"), this);
     retry->setObjectName(u"offlineRetry"_s);
     retry->setMinimumSize(120, 32);
-    auto *playlist = new QPushButton(u"看播放列表里的动画"_s, this);
+    auto *playlist = new QPushButton(tr("看播放列表里的动画"), this);
     playlist->setObjectName(u"offlinePlaylist"_s);
     playlist->setFlat(true);
     playlist->setCursor(Qt::PointingHandCursor);

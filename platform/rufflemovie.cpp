@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QTimer>
 #include <QWebEngineNewWindowRequest>
@@ -127,8 +128,8 @@ private:
 static QString unavailable(RuffleSchemeHandler::MovieTrouble trouble)
 {
     if (trouble == RuffleSchemeHandler::MovieTrouble::Damaged)
-        return u"存在这台电脑上的这个动画坏了，连上网以后会重新下载。"_s;
-    return u"现在连不上网站，这个动画还没有存到这台电脑上。"_s;
+        return RuffleMovie::tr("存在这台电脑上的这个动画坏了，连上网以后会重新下载。");
+    return RuffleMovie::tr("现在连不上网站，这个动画还没有存到这台电脑上。");
 }
 
 RuffleMovie::RuffleMovie(MoviePage *page, RuffleSchemeHandler *handler, QWidget *parent, PageTaker takeBack)
@@ -267,7 +268,10 @@ void RuffleMovie::pageLoaded()
 
 void RuffleMovie::openMovie()
 {
-    const QJsonArray arguments{m_movieUrl, m_page->movieAddress().toString(), m_page->serial()};
+    const QJsonObject texts{{u"unplayable"_s, tr("这个动画无法播放。")},
+                            {u"unloadable"_s, tr("这个动画无法载入。")},
+                            {u"noPlayer"_s, tr("动画播放器无法启动。")}};
+    const QJsonArray arguments{m_movieUrl, m_page->movieAddress().toString(), m_page->serial(), texts};
     const QString json = QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact));
     m_page->runJavaScript(u"window.zirrabee && window.zirrabee.open(...%1)"_s.arg(json));
 }
@@ -331,7 +335,7 @@ void RuffleMovie::pageDied()
 {
     m_dead = true;
     m_pending.clear();
-    showFailure(u"这个动画无法播放。\n"_s + m_movieUrl);
+    showFailure(tr("这个动画无法播放。") + u'\n' + m_movieUrl);
 }
 
 void RuffleMovie::showFailure(const QString &text)
@@ -392,7 +396,7 @@ static bool rendererEnded(const QWebEnginePage *page)
 MovieControl *RuffleMovieFactory::create(QWidget *parent)
 {
     if (!ruffleInstalled())
-        throw Error(u"找不到动画播放器 Ruffle:%1"_s.arg(QDir::toNativeSeparators(m_rufflePath)));
+        throw Error(RuffleMovie::tr("找不到动画播放器 Ruffle:%1").arg(QDir::toNativeSeparators(m_rufflePath)));
     if (m_sparePage && rendererEnded(m_sparePage))
         std::exchange(m_sparePage, nullptr)->deleteLater();
     // A spare still warming up is taken all the same: it is further on than a new page.

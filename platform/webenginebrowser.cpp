@@ -118,7 +118,7 @@ void WebEngineBrowser::GoBack()
 {
     // The engine ignores a back step without history; the control it stands for fails.
     if (!m_page->history()->canGoBack())
-        throw Error(u"无法后退:没有上一个网页"_s);
+        throw Error(tr("无法后退:没有上一个网页"));
     m_fromCache.clear();
     m_page->triggerAction(QWebEnginePage::Back);
 }
@@ -126,7 +126,7 @@ void WebEngineBrowser::GoBack()
 void WebEngineBrowser::GoForward()
 {
     if (!m_page->history()->canGoForward())
-        throw Error(u"无法前进:没有下一个网页"_s);
+        throw Error(tr("无法前进:没有下一个网页"));
     m_fromCache.clear();
     m_page->triggerAction(QWebEnginePage::Forward);
 }

@@ -5,6 +5,7 @@
 #include "core/familycontrols.h"
 #include "core/sitepages.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 
 #include <algorithm>
@@ -61,7 +62,7 @@ void FamilyRoutes::checkPlayable(const QString &title, const QString &treeParent
         return;
     const QString category = CategoryTree::isCategory(treeParent) ? treeParent : m_lookup.categoryOf(title);
     if (!settings.isApproved(category))
-        throw Error(u"这个动画不在家长允许的分类里，不能播放"_s);
+        throw Error(QCoreApplication::translate("FamilyRoutes", "这个动画不在家长允许的分类里，不能播放"));
 }
 
 bool FamilyRoutes::searchAllowed() const
@@ -72,7 +73,7 @@ bool FamilyRoutes::searchAllowed() const
 void FamilyRoutes::checkSearch() const
 {
     if (!searchAllowed())
-        throw Error(u"家长关掉了查询，现在不能查询"_s);
+        throw Error(QCoreApplication::translate("FamilyRoutes", "家长关掉了查询，现在不能查询"));
 }
 
 // Read from what is in force so far: the home page loads before the store opens.
@@ -88,7 +89,7 @@ void FamilyRoutes::checkAddress(const QString &url, bool *cancel, bool frame) co
     }
     const QUrl address(url);
     if (address.host().isEmpty())
-        throw Error(u"家长只允许打开本网站的网页，不能打开这个地址"_s);
+        throw Error(QCoreApplication::translate("FamilyRoutes", "家长只允许打开本网站的网页，不能打开这个地址"));
     const QString port = address.port() < 0 ? QString() : u':' + QString::number(address.port());
-    throw Error(u"家长只允许打开本网站的网页，不能打开 %1 的网页"_s.arg(address.host() + port));
+    throw Error(QCoreApplication::translate("FamilyRoutes", "家长只允许打开本网站的网页，不能打开 %1 的网页").arg(address.host() + port));
 }

@@ -6,6 +6,7 @@
 #include "forms/main/titlelistview.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QSet>
 
 void KeptMarks::attach(MovieStore &store, QList<TitleListView *> lists, const QIcon &mark)
@@ -45,5 +46,5 @@ void KeptMarks::setKept(const TitleListView *list, bool kept)
 void KeptMarks::checkStored(const QString &url) const
 {
     if (m_store && !m_store->find(url))
-        throw Error(QStringLiteral("现在连不上网站，这个动画还没有存到这台电脑上，连上网以后再看吧"));
+        throw Error(QCoreApplication::translate("KeptMarks", "现在连不上网站，这个动画还没有存到这台电脑上，连上网以后再看吧"));
 }

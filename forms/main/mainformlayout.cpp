@@ -45,7 +45,7 @@ TitleListView *titleList(QWidget *parent, const char *name, int fontPixels)
 
 QString Tmainform::windowCaption()
 {
-    return QStringLiteral("Zirrabee儿歌大全  V2.5.6 家庭欢乐版           Zirrabee儿歌网荣誉出品(www.zirrabee.cn)");
+    return tr("Zirrabee儿歌大全  V2.5.6 家庭欢乐版           Zirrabee儿歌网荣誉出品(www.zirrabee.cn)");
 }
 
 void Tmainform::buildLayout()
@@ -74,7 +74,7 @@ void Tmainform::buildBrowserArea(QBoxLayout *upper)
     sPageControl2 = named(new QTabWidget(sPanel3), "sPageControl2");
     tight(new QVBoxLayout(sPanel3), 1)->addWidget(sPageControl2);
     sTabSheet4 = named(new QWidget, "sTabSheet4");
-    sPageControl2->addTab(sTabSheet4, QStringLiteral("浏览"));
+    sPageControl2->addTab(sTabSheet4, tr("浏览"));
     QWidget *view = WebBrowser1->widget();
     view->setObjectName(QStringLiteral("WebBrowser1"));
     tight(new QVBoxLayout(sTabSheet4))->addWidget(view);
@@ -109,9 +109,9 @@ void Tmainform::buildListPanel(QBoxLayout *upper)
     sTabSheet1 = named(new QWidget, "sTabSheet1");
     sTabSheet3 = named(new QWidget, "sTabSheet3");
     sTabSheet2 = named(new QWidget, "sTabSheet2");
-    sPageControl1->addTab(sTabSheet1, QStringLiteral("在线资源"));
-    sPageControl1->addTab(sTabSheet3, QStringLiteral("播放列表"));
-    sPageControl1->addTab(sTabSheet2, QStringLiteral("已播列表"));
+    sPageControl1->addTab(sTabSheet1, tr("在线资源"));
+    sPageControl1->addTab(sTabSheet3, tr("播放列表"));
+    sPageControl1->addTab(sTabSheet2, tr("已播列表"));
     buildOnlineTab();
     buildPlaylistTab();
 
@@ -131,7 +131,7 @@ void Tmainform::buildOnlineTab()
     sEdit1->setGeometry(8, 8, 146, 21);
     sEdit1->setFont(tahoma(11));
     sEdit1->setProperty("skinSection", QStringLiteral("EDIT"));
-    sButton1 = FormSupport::makeButton(sPanel4, FormSupport::ButtonKind::Push, "sButton1", u"查询", {156, 6, 58, 25}, false);
+    sButton1 = FormSupport::makeButton(sPanel4, FormSupport::ButtonKind::Push, "sButton1", tr("查询"), {156, 6, 58, 25}, false);
 
     auto *treeArea = new QWidget(sTabSheet1);
     auto *treeLayout = new QGridLayout(treeArea);
@@ -190,16 +190,16 @@ void Tmainform::buildBottomBar(QBoxLayout *root)
     toggleLayout->addWidget(sButton2);
 
     FormSupport::buildButtons(this, bottomBar(), sPanel5);
-    FormSupport::barButton(sPanel5, "parentsButton")->setToolTip(QStringLiteral("家长设置"));
-    sLabel3 = named(new QLabel(QStringLiteral("点击网页,也可以直接播放"), sPanel5), "sLabel3");
+    FormSupport::barButton(sPanel5, "parentsButton")->setToolTip(tr("家长设置"));
+    sLabel3 = named(new QLabel(tr("点击网页,也可以直接播放"), sPanel5), "sLabel3");
     sLabel3->setFont(tahoma(11));
     sLabel3->move(410, 11);
     sLabel3->adjustSize();
     // In the free room after the lock button, hidden until the catalogue or the site fails to
     // answer (attachConnectivity).
-    offlineLabel = named(new QLabel(QStringLiteral("离线"), sPanel5), "offlineLabel");
+    offlineLabel = named(new QLabel(tr("离线"), sPanel5), "offlineLabel");
     offlineLabel->setFont(tahoma(11));
-    offlineLabel->setToolTip(QStringLiteral("现在连不上网站，打开过的节目和分类照样可以播放"));
+    offlineLabel->setToolTip(tr("现在连不上网站，打开过的节目和分类照样可以播放"));
     offlineLabel->move(93, 9);
     offlineLabel->hide();
 

@@ -7,43 +7,43 @@ using FormSupport::ButtonKind;
 FormSupport::Table<Tmainform::Menu> Tmainform::menus()
 {
     static const MenuItem history[] = {
-        {"N1", u"显示详情", &Tmainform::N1Click},
+        {"N1", QT_TR_NOOP("显示详情"), &Tmainform::N1Click},
         {"N19"},
-        {"N18", u"直接播放", &Tmainform::N18Click},
+        {"N18", QT_TR_NOOP("直接播放"), &Tmainform::N18Click},
         {"N4"},
-        {"N2", u"删除", &Tmainform::N2Click},
+        {"N2", QT_TR_NOOP("删除"), &Tmainform::N2Click},
         {"N3"},
-        {"N5", u"清空", &Tmainform::N5Click},
+        {"N5", QT_TR_NOOP("清空"), &Tmainform::N5Click},
         {"historyKeepLine"},
-        {"keepHistoryTitle", u"保存到本机", &Tmainform::keepHistoryTitle},
-        {"forgetHistoryTitle", u"不再保存", &Tmainform::forgetHistoryTitle},
+        {"keepHistoryTitle", QT_TR_NOOP("保存到本机"), &Tmainform::keepHistoryTitle},
+        {"forgetHistoryTitle", QT_TR_NOOP("不再保存"), &Tmainform::forgetHistoryTitle},
     };
     static const MenuItem tree[] = {
-        {"N6", u"显示详情", &Tmainform::N6Click},
+        {"N6", QT_TR_NOOP("显示详情"), &Tmainform::N6Click},
         {"N10"},
-        {"N11", u"直接播放", &Tmainform::N11Click},
+        {"N11", QT_TR_NOOP("直接播放"), &Tmainform::N11Click},
         {"N7"},
-        {"N8", u"加入播放列表", &Tmainform::N8Click},
+        {"N8", QT_TR_NOOP("加入播放列表"), &Tmainform::N8Click},
         {"N9"},
     };
     static const MenuItem playlist[] = {
-        {"N14", u"显示详情", &Tmainform::N14Click},
+        {"N14", QT_TR_NOOP("显示详情"), &Tmainform::N14Click},
         {"N13"},
-        {"N12", u"直接播放", &Tmainform::N12Click},
+        {"N12", QT_TR_NOOP("直接播放"), &Tmainform::N12Click},
         {"N15"},
-        {"N16", u"删除", &Tmainform::N16Click},
+        {"N16", QT_TR_NOOP("删除"), &Tmainform::N16Click},
         {"N17"},
-        {"N20", u"清空", &Tmainform::N20Click},
+        {"N20", QT_TR_NOOP("清空"), &Tmainform::N20Click},
         {"playlistKeepLine"},
-        {"keepPlaylistTitle", u"保存到本机", &Tmainform::keepPlaylistTitle},
-        {"forgetPlaylistTitle", u"不再保存", &Tmainform::forgetPlaylistTitle},
+        {"keepPlaylistTitle", QT_TR_NOOP("保存到本机"), &Tmainform::keepPlaylistTitle},
+        {"forgetPlaylistTitle", QT_TR_NOOP("不再保存"), &Tmainform::forgetPlaylistTitle},
     };
     static const MenuItem talentShow[] = {
-        {"N26", u"舞蹈", &Tmainform::N26Click},
-        {"N27", u"声乐", &Tmainform::N27Click},
-        {"N28", u"乐器", &Tmainform::N28Click},
-        {"N29", u"绘画", &Tmainform::N29Click},
-        {"N30", u"运动", &Tmainform::N30Click},
+        {"N26", QT_TR_NOOP("舞蹈"), &Tmainform::N26Click},
+        {"N27", QT_TR_NOOP("声乐"), &Tmainform::N27Click},
+        {"N28", QT_TR_NOOP("乐器"), &Tmainform::N28Click},
+        {"N29", QT_TR_NOOP("绘画"), &Tmainform::N29Click},
+        {"N30", QT_TR_NOOP("运动"), &Tmainform::N30Click},
     };
     static const Menu menus[] = {
         {"PopupMenu1", &Tmainform::PopupMenu1, history},
@@ -58,17 +58,17 @@ FormSupport::Table<Tmainform::Menu> Tmainform::menus()
 FormSupport::Table<Tmainform::Button> Tmainform::bottomBar()
 {
     static const Button buttons[] = {
-        {&Tmainform::sPanel6, ButtonKind::Push, "sButton2", u"关闭列表", {151, 0, 75, 36}, -1, &Tmainform::sButton2Click, &Tmainform::sButton2},
+        {&Tmainform::sPanel6, ButtonKind::Push, "sButton2", QT_TR_NOOP("关闭列表"), {151, 0, 75, 36}, -1, &Tmainform::sButton2Click, &Tmainform::sButton2},
         {&Tmainform::sPanel5, ButtonKind::Speed, "sSpeedButton1", nullptr, {19, 3, 30, 30}, 12, &Tmainform::sSpeedButton1Click},
         {&Tmainform::sPanel5, ButtonKind::Speed, "parentsButton", nullptr, {55, 3, 30, 30}, 24, &Tmainform::openParents},
         {&Tmainform::sPanel9, ButtonKind::Push, "sButton7", nullptr, {3, 0, 42, 36}, 19, &Tmainform::sButton7Click, &Tmainform::sButton7},
         {&Tmainform::sPanel9, ButtonKind::Push, "sButton8", nullptr, {47, 0, 42, 36}, 20, &Tmainform::sButton8Click, &Tmainform::sButton8},
         {&Tmainform::sPanel9, ButtonKind::Push, "sButton9", nullptr, {90, 0, 42, 36}, 18, &Tmainform::sButton9Click},
-        {&Tmainform::sPanel8, ButtonKind::Push, "sButton11", u"首页", {3, 0, 42, 36}, -1, &Tmainform::sButton11Click},
-        {&Tmainform::sPanel8, ButtonKind::Push, "sButton3", u"最新", {46, 0, 42, 36}, -1, &Tmainform::sButton3Click},
-        {&Tmainform::sPanel8, ButtonKind::Push, "sButton5", u"热门", {89, 0, 42, 36}, -1, &Tmainform::sButton5Click},
-        {&Tmainform::sPanel8, ButtonKind::Push, "sButton6", u"推荐", {132, 0, 42, 36}, -1, &Tmainform::sButton6Click},
-        {&Tmainform::sPanel8, ButtonKind::MenuButton, "sButton10", u"才艺展示", {175, 0, 101, 36}, -1, &Tmainform::sButton10Click, &Tmainform::sButton10},
+        {&Tmainform::sPanel8, ButtonKind::Push, "sButton11", QT_TR_NOOP("首页"), {3, 0, 42, 36}, -1, &Tmainform::sButton11Click},
+        {&Tmainform::sPanel8, ButtonKind::Push, "sButton3", QT_TR_NOOP("最新"), {46, 0, 42, 36}, -1, &Tmainform::sButton3Click},
+        {&Tmainform::sPanel8, ButtonKind::Push, "sButton5", QT_TR_NOOP("热门"), {89, 0, 42, 36}, -1, &Tmainform::sButton5Click},
+        {&Tmainform::sPanel8, ButtonKind::Push, "sButton6", QT_TR_NOOP("推荐"), {132, 0, 42, 36}, -1, &Tmainform::sButton6Click},
+        {&Tmainform::sPanel8, ButtonKind::MenuButton, "sButton10", QT_TR_NOOP("才艺展示"), {175, 0, 101, 36}, -1, &Tmainform::sButton10Click, &Tmainform::sButton10},
     };
     return buttons;
 }

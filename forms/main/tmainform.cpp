@@ -203,12 +203,12 @@ void Tmainform::FormClose()
 
 void Tmainform::sButton2Click()
 {
-    if (sButton2->text() == QStringLiteral("关闭列表")) {
+    if (sButton2->text() == tr("关闭列表")) {
         sPanel1->hide();
-        sButton2->setText(QStringLiteral("显示列表"));
+        sButton2->setText(tr("显示列表"));
     } else {
         sPanel1->show();
-        sButton2->setText(QStringLiteral("关闭列表"));
+        sButton2->setText(tr("关闭列表"));
     }
 }
 

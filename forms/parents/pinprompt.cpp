@@ -16,7 +16,7 @@ using FormSupport::named;
 
 namespace {
 
-const char16_t *const Malformed = u"密码要是4到8位数字。";
+const char *const Malformed = QT_TRANSLATE_NOOP("PinPrompt", "密码要是4到8位数字。");
 
 QLineEdit *pinField(QWidget *parent, const char *name)
 {
@@ -33,7 +33,7 @@ QLineEdit *pinField(QWidget *parent, const char *name)
 
 QString PinPrompt::windowCaption()
 {
-    return QStringLiteral("家长密码");
+    return tr("家长密码");
 }
 
 PinPrompt::PinPrompt(ParentPin &pin, Mode mode, QWidget *parent)
@@ -48,25 +48,25 @@ PinPrompt::PinPrompt(ParentPin &pin, Mode mode, QWidget *parent)
 
     auto *layout = new QVBoxLayout(this);
     const bool setting = mode == Mode::Set;
-    auto *intro = named(new QLabel(setting ? QStringLiteral("请设置家长密码：4到8位数字，输入两次。")
-                                           : QStringLiteral("请输入家长密码。"),
+    auto *intro = named(new QLabel(setting ? tr("请设置家长密码：4到8位数字，输入两次。")
+                                           : tr("请输入家长密码。"),
                                    this),
                         "pinIntro");
     layout->addWidget(intro);
     auto *fields = new QFormLayout;
     layout->addLayout(fields);
     pinEdit = pinField(this, "pinEdit");
-    fields->addRow(setting ? QStringLiteral("新密码") : QStringLiteral("密码"), pinEdit);
+    fields->addRow(setting ? tr("新密码") : tr("密码"), pinEdit);
     if (setting) {
         pinRepeat = pinField(this, "pinRepeat");
-        fields->addRow(QStringLiteral("再输一次"), pinRepeat);
+        fields->addRow(tr("再输一次"), pinRepeat);
     }
     pinMessage = named(new QLabel(this), "pinMessage");
     layout->addWidget(pinMessage);
 
     auto *buttons = new QDialogButtonBox(this);
-    pinOk = named(buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole), "pinOk");
-    named(buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole), "pinCancel");
+    pinOk = named(buttons->addButton(tr("确定"), QDialogButtonBox::AcceptRole), "pinOk");
+    named(buttons->addButton(tr("取消"), QDialogButtonBox::RejectRole), "pinCancel");
     pinOk->setDefault(true);
     layout->addWidget(buttons);
 
@@ -98,9 +98,9 @@ void PinPrompt::setPin()
 {
     const QString pin = pinEdit->text();
     if (!ParentPin::isWellFormed(pin))
-        return retry(QString::fromUtf16(Malformed));
+        return retry(tr(Malformed));
     if (pinRepeat->text() != pin)
-        return retry(QStringLiteral("两次输入的密码不一样，请再输一次。"));
+        return retry(tr("两次输入的密码不一样，请再输一次。"));
     {
         // Hashing the PIN is slow on purpose.
         FormSupport::WaitCursor wait;
@@ -113,7 +113,7 @@ void PinPrompt::setPin()
 void PinPrompt::enterPin()
 {
     if (!ParentPin::isWellFormed(pinEdit->text()))
-        return retry(QString::fromUtf16(Malformed));
+        return retry(tr(Malformed));
     ParentPin::Check result;
     {
         FormSupport::WaitCursor wait;
@@ -121,7 +121,7 @@ void PinPrompt::enterPin()
     }
     if (result == ParentPin::Check::Right)
         return accept();
-    retry(QStringLiteral("密码不对，请再试一次。"));
+    retry(tr("密码不对，请再试一次。"));
     showLock();
 }
 
@@ -140,7 +140,7 @@ void PinPrompt::showLock()
     const bool locked = ms > 0;
     if (locked) {
         const qint64 seconds = (ms + 999) / 1000;
-        pinMessage->setText(QStringLiteral("输错太多次了，请 %1 秒后再试。").arg(seconds));
+        pinMessage->setText(tr("输错太多次了，请 %n 秒后再试。", nullptr, int(seconds)));
         if (!m_lockTimer->isActive())
             m_lockTimer->start();
     } else if (m_lockTimer->isActive()) {

@@ -30,7 +30,7 @@ namespace {
 
 QLabel *policyNote(QWidget *parent, const char *name)
 {
-    auto *note = named(new QLabel(QStringLiteral("由管理员设置"), parent), name);
+    auto *note = named(new QLabel(Tparentsform::tr("由管理员设置"), parent), name);
     note->hide();
     return note;
 }
@@ -45,7 +45,7 @@ QTimeEdit *timeEdit(QWidget *parent, const char *name)
 QTableWidget *reportTable(QWidget *parent, const char *name, const QString &first)
 {
     auto *table = named(new QTableWidget(0, 2, parent), name);
-    table->setHorizontalHeaderLabels({first, QStringLiteral("分钟")});
+    table->setHorizontalHeaderLabels({first, Tparentsform::tr("分钟")});
     table->verticalHeader()->hide();
     table->verticalHeader()->setDefaultSectionSize(24);
     table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
@@ -70,7 +70,7 @@ void addReportRow(QTableWidget *table, const QString &text, int seconds)
 
 QString Tparentsform::windowCaption()
 {
-    return QStringLiteral("家长设置");
+    return tr("家长设置");
 }
 
 Tparentsform::Tparentsform(FamilyControls &family, ParentPin &pin, QWidget *parent)
@@ -90,8 +90,8 @@ Tparentsform::Tparentsform(FamilyControls &family, ParentPin &pin, QWidget *pare
     columns->addWidget(buildReport(), 1);
 
     auto *buttons = new QDialogButtonBox(this);
-    parentsOk = named(buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole), "parentsOk");
-    named(buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole), "parentsCancel");
+    parentsOk = named(buttons->addButton(tr("确定"), QDialogButtonBox::AcceptRole), "parentsOk");
+    named(buttons->addButton(tr("取消"), QDialogButtonBox::RejectRole), "parentsCancel");
     parentsOk->setDefault(true);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     root->addWidget(buttons);
@@ -114,31 +114,31 @@ QWidget *Tparentsform::buildSettings()
     auto *grid = new QGridLayout(area);
     grid->setContentsMargins(0, 0, 0, 0);
 
-    dailyCheck = named(new QCheckBox(QStringLiteral("每天可以看"), area), "dailyCheck");
+    dailyCheck = named(new QCheckBox(tr("每天可以看"), area), "dailyCheck");
     dailyMinutes = named(new QSpinBox(area), "dailyMinutes");
     dailyMinutes->setRange(1, FamilySettings::MaxMinutes);
-    dailyMinutes->setSuffix(QStringLiteral(" 分钟"));
+    dailyMinutes->setSuffix(tr(" 分钟"));
     dailyPolicy = policyNote(area, "dailyPolicy");
     grid->addWidget(dailyCheck, 0, 0);
     grid->addWidget(dailyMinutes, 0, 1, 1, 3);
     grid->addWidget(dailyPolicy, 0, 4);
 
-    bedtimeCheck = named(new QCheckBox(QStringLiteral("休息时间"), area), "bedtimeCheck");
+    bedtimeCheck = named(new QCheckBox(tr("休息时间"), area), "bedtimeCheck");
     bedtimeFrom = timeEdit(area, "bedtimeFrom");
     bedtimeTo = timeEdit(area, "bedtimeTo");
     bedtimePolicy = policyNote(area, "bedtimePolicy");
     grid->addWidget(bedtimeCheck, 1, 0);
     grid->addWidget(bedtimeFrom, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("到"), area), 1, 2);
+    grid->addWidget(new QLabel(tr("到"), area), 1, 2);
     grid->addWidget(bedtimeTo, 1, 3);
     grid->addWidget(bedtimePolicy, 1, 4);
 
-    searchCheck = named(new QCheckBox(QStringLiteral("可以搜索"), area), "searchCheck");
+    searchCheck = named(new QCheckBox(tr("可以搜索"), area), "searchCheck");
     searchPolicy = policyNote(area, "searchPolicy");
     grid->addWidget(searchCheck, 2, 0, 1, 4);
     grid->addWidget(searchPolicy, 2, 4);
 
-    grid->addWidget(new QLabel(QStringLiteral("可以看的类别"), area), 3, 0, 1, 4);
+    grid->addWidget(new QLabel(tr("可以看的类别"), area), 3, 0, 1, 4);
     categoriesPolicy = policyNote(area, "categoriesPolicy");
     grid->addWidget(categoriesPolicy, 3, 4);
     categoryTree = named(new QTreeWidget(area), "categoryTree");
@@ -160,19 +160,19 @@ QWidget *Tparentsform::buildSettings()
     addMinutes = named(new QSpinBox(area), "addMinutes");
     addMinutes->setRange(1, FamilySettings::MaxMinutes);
     addMinutes->setValue(15);
-    addMinutes->setSuffix(QStringLiteral(" 分钟"));
-    addTimeButton = named(new QPushButton(QStringLiteral("今天加时间"), area), "addTimeButton");
+    addMinutes->setSuffix(tr(" 分钟"));
+    addTimeButton = named(new QPushButton(tr("今天加时间"), area), "addTimeButton");
     addTimeButton->setAutoDefault(false);
     timeLeftLabel = named(new QLabel(area), "timeLeftLabel");
     grid->addWidget(addMinutes, 5, 0);
     grid->addWidget(addTimeButton, 5, 1, 1, 3);
     grid->addWidget(timeLeftLabel, 6, 0, 1, 5);
 
-    changePinButton = named(new QPushButton(QStringLiteral("修改密码"), area), "changePinButton");
+    changePinButton = named(new QPushButton(tr("修改密码"), area), "changePinButton");
     changePinButton->setAutoDefault(false);
     grid->addWidget(changePinButton, 7, 0);
 
-    grid->addWidget(new QLabel(QStringLiteral("存在本机的动画最多占"), area), 8, 0);
+    grid->addWidget(new QLabel(tr("存在本机的动画最多占"), area), 8, 0);
     movieStoreMB = named(new QSpinBox(area), "movieStoreMB");
     movieStoreMB->setRange(0, FamilySettings::MaxMovieStoreMB);
     movieStoreMB->setSuffix(QStringLiteral(" MB"));
@@ -187,13 +187,13 @@ QWidget *Tparentsform::buildReport()
     auto *area = new QWidget(this);
     auto *layout = new QVBoxLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel(QStringLiteral("最近%1天每天看了多久").arg(WatchReport::Days), area));
-    reportDays = reportTable(area, "reportDays", QStringLiteral("日期"));
+    layout->addWidget(new QLabel(tr("最近%n天每天看了多久", nullptr, WatchReport::Days), area));
+    reportDays = reportTable(area, "reportDays", tr("日期"));
     layout->addWidget(reportDays);
-    layout->addWidget(new QLabel(QStringLiteral("看得最多的动画"), area));
-    reportTitles = reportTable(area, "reportTitles", QStringLiteral("动画"));
+    layout->addWidget(new QLabel(tr("看得最多的动画"), area));
+    reportTitles = reportTable(area, "reportTitles", tr("动画"));
     layout->addWidget(reportTitles, 1);
-    saveReportButton = named(new QPushButton(QStringLiteral("保存为CSV文件"), area), "saveReportButton");
+    saveReportButton = named(new QPushButton(tr("保存为CSV文件"), area), "saveReportButton");
     saveReportButton->setAutoDefault(false);
     layout->addWidget(saveReportButton, 0, Qt::AlignRight);
     return area;
@@ -265,16 +265,17 @@ void Tparentsform::showPolicy()
 void Tparentsform::showTimeLeft()
 {
     const std::optional<qint64> left = m_family.secondsLeftToday();
-    timeLeftLabel->setText(left ? QStringLiteral("今天还可以看 %1 分钟").arg((*left + 59) / 60)
-                                : QStringLiteral("今天的时间没有限制"));
+    timeLeftLabel->setText(left ? tr("今天还可以看 %n 分钟", nullptr, int((*left + 59) / 60))
+                                : tr("今天的时间没有限制"));
 }
 
 void Tparentsform::showReport()
 {
     const WatchReport report = WatchReport::read(m_family.store(), m_family.clock().today());
-    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    // The days are named in the interface's language.
+    const QLocale language(tr("zh_CN", "locale that names the report's days"));
     for (const WatchReport::Day &day : report.days())
-        addReportRow(reportDays, chinese.toString(day.date, QStringLiteral("M月d日 ddd")), day.seconds);
+        addReportRow(reportDays, language.toString(day.date, tr("M月d日 ddd")), day.seconds);
     // Every day in view, with no scrolling.
     reportDays->setFixedHeight(reportDays->horizontalHeader()->sizeHint().height()
                                + reportDays->verticalHeader()->length() + 2 * reportDays->frameWidth());
@@ -342,9 +343,9 @@ void Tparentsform::saveReportButtonClick()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString suggested = QDir(folder).filePath(
-        QStringLiteral("观看记录-%1.csv").arg(m_family.clock().today().toString(Qt::ISODate)));
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存观看记录"), suggested,
-                                                      QStringLiteral("CSV 文件 (*.csv)"));
+        tr("观看记录-%1.csv").arg(m_family.clock().today().toString(Qt::ISODate)));
+    const QString path = QFileDialog::getSaveFileName(this, tr("保存观看记录"), suggested,
+                                                      tr("CSV 文件 (*.csv)"));
     if (path.isEmpty())
         return;
     WatchReport::read(m_family.store(), m_family.clock().today()).saveCsv(path);

@@ -10,12 +10,15 @@
 
 namespace {
 
-const QString NoticeTitle = QStringLiteral("还有一分钟");
+QString noticeTitle()
+{
+    return PlayGuard::tr("还有一分钟");
+}
 
 QString refusalText(PlayAllowance::Refusal why)
 {
-    return why == PlayAllowance::Refusal::Bedtime ? QStringLiteral("现在是休息时间")
-                                                  : QStringLiteral("今天的动画时间到了");
+    return why == PlayAllowance::Refusal::Bedtime ? PlayGuard::tr("现在是休息时间")
+                                                  : PlayGuard::tr("今天的动画时间到了");
 }
 
 QLabel *textIn(MovieOverlay *overlay, const char *name, const QString &text)
@@ -41,9 +44,9 @@ PlayGuard::PlayGuard(FamilyControls &family, const WatchClock &clock, QWidget *a
     m_refusal->setObjectName(QStringLiteral("playRefusal"));
     m_refusalText = textIn(m_refusal, "playRefusalText", QString());
     m_notice->setObjectName(QStringLiteral("timeNotice"));
-    m_notice->setWindowTitle(NoticeTitle);
+    m_notice->setWindowTitle(noticeTitle());
     // One line: a wrapping label takes the narrowest size it can.
-    textIn(m_notice, "timeNoticeText", NoticeTitle + QStringLiteral("，今天的动画时间就到了"))->setWordWrap(false);
+    textIn(m_notice, "timeNoticeText", tr("还有一分钟，今天的动画时间就到了"))->setWordWrap(false);
 
     m_timer->setInterval(CheckMs);
     connect(m_timer, &QTimer::timeout, this, &PlayGuard::checkDue);

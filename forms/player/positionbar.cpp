@@ -47,7 +47,7 @@ QString clock(qint64 seconds)
 // without a rate, only the frames.
 QString readout(int frame, int totalFrames, double frameRate)
 {
-    QString text = QStringLiteral("帧 %1 / %2").arg(frame).arg(totalFrames);
+    QString text = PositionBar::tr("帧 %1 / %2").arg(frame).arg(totalFrames);
     if (frameRate > 0) {
         text += QStringLiteral(" · %1 / %2")
                     .arg(clock(qint64(frame / frameRate)), clock(qint64(totalFrames / frameRate)));
@@ -59,14 +59,14 @@ QString whyNotSeekable(MovieControl::Timeline timeline)
 {
     switch (timeline) {
     case MovieControl::Timeline::ActionScript3:
-        return QStringLiteral("这个动画是 ActionScript 3 动画,无法定位");
+        return PositionBar::tr("这个动画是 ActionScript 3 动画,无法定位");
     case MovieControl::Timeline::OneFrame:
-        return QStringLiteral("这个动画只有一帧");
+        return PositionBar::tr("这个动画只有一帧");
     case MovieControl::Timeline::Seekable:
     case MovieControl::Timeline::Unknown:
         break;
     }
-    return QStringLiteral("这个动画无法定位");
+    return PositionBar::tr("这个动画无法定位");
 }
 
 } // namespace
@@ -116,7 +116,7 @@ void PositionBar::setTimeline(MovieControl::Timeline timeline, int totalFrames, 
         m_slider->setRange(1, m_seekable ? totalFrames : 1);
         m_slider->setValue(1);
     }
-    m_slider->setToolTip(m_seekable ? QStringLiteral("播放进度") : whyNotSeekable(timeline));
+    m_slider->setToolTip(m_seekable ? tr("播放进度") : whyNotSeekable(timeline));
     showPosition(1);
 }
 

@@ -14,8 +14,8 @@ ResumeBar::ResumeBar(QWidget *area, QWidget *window)
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 3, 6, 3);
     layout->setSpacing(4);
-    layout->addWidget(named(new QLabel(QStringLiteral("从上次的地方继续播放 ·"), this), "resumeLabel"));
-    auto *fromStart = named(new QPushButton(QStringLiteral("从头播放"), this), "resumeFromStart");
+    layout->addWidget(named(new QLabel(tr("从上次的地方继续播放 ·"), this), "resumeLabel"));
+    auto *fromStart = named(new QPushButton(tr("从头播放"), this), "resumeFromStart");
     fromStart->setFocusPolicy(Qt::NoFocus);
     fromStart->setCursor(Qt::PointingHandCursor);
     layout->addWidget(fromStart);

@@ -146,7 +146,7 @@ void Tshowform::buildLayout()
     m_movieArea = new QWidget(this);
     m_movieLayout = new QGridLayout(m_movieArea);
     m_movieLayout->setContentsMargins(0, 0, 0, 0);
-    sPanel2 = named(new QLabel(QStringLiteral("动画正在载入中,请稍候......."), m_movieArea), "sPanel2");
+    sPanel2 = named(new QLabel(tr("动画正在载入中,请稍候......."), m_movieArea), "sPanel2");
     sPanel2->setAlignment(Qt::AlignCenter);
     m_movieLayout->addWidget(sPanel2, 0, 0);
     resumeBar = new ResumeBar(m_movieArea, this);
@@ -157,7 +157,7 @@ void Tshowform::buildLayout()
     sPanel7->setAttribute(Qt::WA_StyledBackground);
     layout->addWidget(sPanel7);
 
-    sLabel1 = named(new QLabel(QStringLiteral("按一下回车键可以切换全屏"), sPanel7), "sLabel1");
+    sLabel1 = named(new QLabel(tr("按一下回车键可以切换全屏"), sPanel7), "sLabel1");
     sLabel1->setGeometry(12, 16, 144, 13);
     sLabel1->setFont(FormSupport::tahoma(11));
 
@@ -187,14 +187,14 @@ void Tshowform::buildLayout()
     volumeSlider->setSingleStep(5);
     volumeSlider->setPageStep(10);
     volumeSlider->setValue(100);
-    volumeSlider->setToolTip(QStringLiteral("音量"));
+    volumeSlider->setToolTip(tr("音量"));
     volumeSlider->setFocusPolicy(Qt::NoFocus);
     FormSupport::setPictures(this, transportBar(), m_images);
     sSpeedButton3->setProperty("imageIndex", m_playImage);
     volumeMute->setProperty("imageIndex", speakerImage);
     continuousPlay->setCheckable(true);
     continuousPlay->setChecked(true);
-    continuousPlay->setToolTip(QStringLiteral("连续播放"));
+    continuousPlay->setToolTip(tr("连续播放"));
     continuousPlay->setProperty("imageIndex", continuousImage);
 }
 
@@ -623,7 +623,7 @@ void Tshowform::movieReachedEnd()
     const quint64 ended = m_movieSerial;
     sSpeedButton5Click();
     if (m_movieSerial == ended && entry < m_playlist->count())
-        throw Error(QStringLiteral("连续播放停在了“%1”:找不到它的动画。").arg(m_playlist->title(entry)));
+        throw Error(tr("连续播放停在了“%1”:找不到它的动画。").arg(m_playlist->title(entry)));
 }
 
 void Tshowform::setMuted(bool muted)

@@ -8,7 +8,7 @@ TForm1::TForm1(QWidget *parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Zirrabee儿歌网"));
+    setWindowTitle(tr("Zirrabee儿歌网"));
     setFixedSize(500, 250);
 
     // Drawn at the build, at one and at two device pixels per pixel.

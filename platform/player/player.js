@@ -63,7 +63,7 @@
             xhr.onload = async () => {
                 const file = isMovie ? await readMovie(xhr.response) : null;
                 if (file && file.tooLarge) {
-                    session.fail("这个动画无法播放。\n" + session.movie);
+                    session.fail(session.texts.unplayable + "\n" + session.movie);
                     reject(new TypeError("Too large to play: " + address.href));
                     return;
                 }
@@ -87,7 +87,7 @@
             };
             xhr.onerror = () => {
                 if (isMovie)
-                    session.fail("这个动画无法载入。\n" + address.href);
+                    session.fail(session.texts.unloadable + "\n" + address.href);
                 else
                     console.error("Could not load " + address.href);
                 reject(new TypeError("Failed to fetch " + address.href));
@@ -127,8 +127,10 @@
     });
 
     // One movie in the page: its player and everything that follows it.
-    // serial tells its reports from those of the movie before.
-    function session(movie, base, serial) {
+    // serial tells its reports from those of the movie before; texts are
+    // what the family is told of a movie that fails, in the interface's
+    // language.
+    function session(movie, base, serial, texts) {
         let player = null;
         // Set once the movie is hidden behind a message: halted, sound and all,
         // it takes no more commands.
@@ -183,7 +185,7 @@
                 if (Date.now() - since < frameWaitMs)
                     setTimeout(look, frameLookMs);
                 else
-                    fail("这个动画无法播放。\n" + movie);
+                    fail(texts.unplayable + "\n" + movie);
             };
             setTimeout(look, frameLookMs);
         }
@@ -477,12 +479,12 @@
             // English and full of links: ours replaces it.
             panicWatch = new MutationObserver(() => {
                 if (player.shadowRoot.getElementById("panic"))
-                    fail("这个动画无法播放。\n" + movie);
+                    fail(texts.unplayable + "\n" + movie);
             });
             panicWatch.observe(player.shadowRoot, { childList: true, subtree: true });
             document.body.appendChild(player);
             player.load({ url: movie, base: new URL(".", movie).href })
-                .catch(error => fail("这个动画无法载入。\n" + String(error)));
+                .catch(error => fail(texts.unloadable + "\n" + String(error)));
         }
 
         // The player goes, and Ruffle's instance with it: its sound, its timers,
@@ -502,6 +504,7 @@
         const self = {
             movie,
             base,
+            texts,
             timelineScripted: false,
             fail,
             watchCutShort,
@@ -514,17 +517,17 @@
                 }).catch(error => console.error(error));
             },
         };
-        loadRuffle().then(start, () => fail("动画播放器无法启动。"));
+        loadRuffle().then(start, () => fail(texts.noPlayer));
         return self;
     }
 
     // Commands wait for the movie, in the order they were given; seeking
     // needs a Seekable timeline.
     window.zirrabee = {
-        open(address, base, serial) {
+        open(address, base, serial, texts) {
             if (current)
                 current.close();
-            current = session(address, base || location.href, serial || 0);
+            current = session(address, base, serial, texts);
         },
         command(name, ...args) {
             if (current)

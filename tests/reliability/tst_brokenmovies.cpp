@@ -1,7 +1,8 @@
 // Broken movies in the real player (Ruffle in Qt WebEngine): what each one shows, and that the
 // control keeps taking commands and the next movie plays. Ruffle plays whatever frames a file
 // holds, so a cut or padded movie plays its intact part rather than failing; a compressed one
-// cut short never gets that far, and the player says so.
+// cut short never gets that far, and the player says so, in the interface's language.
+#include "app/translations.h"
 #include "platform/platformsetup.h"
 #include "platform/rufflemovie.h"
 #include "platform/testsite.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -25,6 +27,8 @@ private Q_SLOTS:
     void initTestCase();
     void brokenMovie_data();
     void brokenMovie();
+    void messageInInterfaceLanguage_data();
+    void messageInInterfaceLanguage();
 
 private:
     RuffleMovie *open(const QString &path);
@@ -156,6 +160,28 @@ void tst_BrokenMovies::brokenMovie()
     RuffleMovie *next = open(u"good.swf"_s);
     QSignalSpy nextFrames(next, &RuffleMovie::fsCommand);
     QTRY_VERIFY_WITH_TIMEOUT(nextFrames.size() >= 2, 30'000);
+}
+
+// The page's own messages are given to it in the interface's language.
+void tst_BrokenMovies::messageInInterfaceLanguage_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("not a SWF") << u"png.swf"_s << u"This cartoon cannot be played."_s;
+    QTest::newRow("missing") << u"missing.swf"_s << u"This cartoon cannot be loaded."_s;
+}
+
+void tst_BrokenMovies::messageInInterfaceLanguage()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, says);
+    Translations::install(*qApp, {u"en"_s});
+    const auto chineseAgain = qScopeGuard([] { Translations::install(*qApp, {}); });
+
+    RuffleMovie *movie = open(path);
+    QSignalSpy failed(movie, &RuffleMovie::movieFailed);
+    QVERIFY(failed.wait(60'000));
+    QCOMPARE(failed.first().first().toString().section(u'\n', 0, 0), says);
 }
 
 int main(int argc, char **argv)
