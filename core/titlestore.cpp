@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 
+#include <cstring>
 #include <limits>
 
 QStringView TitleStore::at(qsizetype i) const
@@ -27,6 +28,19 @@ void TitleStore::checkRoom(qsizetype titles, qsizetype characters) const
         throw Error(QCoreApplication::translate("TitleStore", "Unable to insert a line"));
 }
 
+qsizetype TitleStore::characters(const QStringList &titles)
+{
+    qsizetype total = 0;
+    for (const QString &title : titles)
+        total += title.size();
+    return total;
+}
+
+void TitleStore::checkRoom(const QStringList &titles) const
+{
+    checkRoom(titles.size(), characters(titles));
+}
+
 void TitleStore::append(QStringView title)
 {
     checkRoom(1, title.size());
@@ -36,15 +50,23 @@ void TitleStore::append(QStringView title)
 
 void TitleStore::append(const QStringList &titles)
 {
-    qsizetype characters = 0;
-    for (const QString &title : titles)
-        characters += title.size();
-    checkRoom(titles.size(), characters);
-    m_text.reserve(m_text.size() + characters);
-    m_ends.reserve(count() + titles.size());
+    const qsizetype added = characters(titles);
+    checkRoom(titles.size(), added);
+    // Room made once, then a plain copy per title: appending title by title checks for room and
+    // terminates the text every time, four times the instructions for a category's 100,000 titles.
+    // Reserved first: resize alone would round the room up to a power of two.
+    qsizetype end = m_text.size();
+    m_text.reserve(end + added);
+    m_text.resize(end + added);
+    QChar *text = m_text.data();
+    const qsizetype first = count();
+    m_ends.reserve(first + titles.size());
+    m_ends.resize(first + titles.size());
+    quint32 *ends = m_ends.data() + first;
     for (const QString &title : titles) {
-        m_text.append(title);
-        m_ends.append(quint32(m_text.size()));
+        std::memcpy(text + end, title.constData(), size_t(title.size()) * sizeof(QChar));
+        end += title.size();
+        *ends++ = quint32(end);
     }
 }
 

@@ -22,6 +22,8 @@ public:
     // many titles and characters: views count rows in an int, and the ends are
     // 32-bit. append and replace check the same and leave the store unchanged.
     void checkRoom(qsizetype titles, qsizetype characters) const;
+    // The same for appending these titles.
+    void checkRoom(const QStringList &titles) const;
 
     void append(QStringView title);
     void append(const QStringList &titles);
@@ -32,6 +34,7 @@ public:
     void clear();
 
 private:
+    static qsizetype characters(const QStringList &titles);
     qsizetype begin(qsizetype i) const { return i == 0 ? 0 : m_ends.at(i - 1); }
 
     QString m_text;

@@ -92,10 +92,7 @@ void TitleTreeModel::append(const QModelIndex &parent, const QStringList &captio
         branch->row = parent.row();
         holder = branch.get();
     }
-    qsizetype characters = 0;
-    for (const QString &caption : captions)
-        characters += caption.size();
-    holder->captions.checkRoom(captions.size(), characters);
+    holder->captions.checkRoom(captions);
 
     const int first = int(holder->captions.count());
     beginInsertRows(parent, first, first + int(captions.size()) - 1);
