@@ -79,6 +79,7 @@ private:
     void buildBottomBar(QBoxLayout *root);
     void buildMenus();
     void buildTree();
+    void buildTabChain();
     void connectEvents();
     void setIcons();
 

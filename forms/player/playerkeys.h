@@ -8,7 +8,8 @@ class QWidget;
 
 // Space, Left and Right in the player window: play/pause and the frame steps,
 // wherever the keyboard focus is in the window, the movie's view included
-// (the view holds the focus as soon as the movie shows). A game needs those
+// (the view holds the focus as soon as the movie shows), except that Space
+// presses a bar button that Tab has reached. A game needs those
 // keys itself: a click into the movie hands the keyboard to the movie until a
 // click on the bar, the window's next activation or the next movie gives it
 // back. Keys the player takes do not reach the movie.
@@ -39,10 +40,12 @@ protected:
 private:
     bool inPlayer(const QObject *target) const;
     // Acts on a key the player takes; true when it is one.
-    bool playerKey(QEvent *event);
+    bool playerKey(const QObject *target, QEvent *event);
 
     QWidget *m_player;
     QWidget *m_bar;
     MovieTest m_isMovie;
     bool m_movieHasKeys = false;
+    // The widget of the player that Tab or Shift+Tab focused last, while it keeps the focus.
+    const QObject *m_tabbedTo = nullptr;
 };
