@@ -61,6 +61,12 @@ bool PlayerKeys::playerKey(const QObject *target, QEvent *event)
     if (key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier))
         return false;
     const int code = key->key();
+    // The web engine keeps Tab inside the movie's page.
+    if ((code == Qt::Key_Tab || code == Qt::Key_Backtab) && m_isMovie(target)) {
+        if (event->type() == QEvent::KeyPress)
+            leaveMovie(code == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+        return true;
+    }
     if (code != Qt::Key_Space && code != Qt::Key_Left && code != Qt::Key_Right)
         return false;
     // A button the window's activation focused is not one the keyboard chose.
@@ -79,4 +85,20 @@ bool PlayerKeys::playerKey(const QObject *target, QEvent *event)
         Q_EMIT stepForward();
     }
     return true;
+}
+
+void PlayerKeys::leaveMovie(bool forward)
+{
+    QWidget *const end = forward ? m_firstControl : m_lastControl;
+    if (!end)
+        return;
+    QWidget *next = end;
+    do {
+        if (next->window() == m_player && !m_isMovie(next) && (next->focusPolicy() & Qt::TabFocus) && next->isVisible()
+            && next->isEnabled()) {
+            next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+        next = forward ? next->nextInFocusChain() : next->previousInFocusChain();
+    } while (next != end);
 }

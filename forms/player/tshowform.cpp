@@ -87,6 +87,7 @@ Tshowform::Tshowform(MovieControlFactory &movies, LocalStore &store, const Watch
     m_keys = new PlayerKeys(this, sPanel7, [this](const QObject *target) {
         return m_movie && m_movie->isMovieWindow(target);
     });
+    m_keys->setControlEnds(volumeMute, FormSupport::barButton(sPanel1, "sSpeedButton8"));
     connectEvents();
     ErrorReport::run([this] { FormCreate(); });
 }

@@ -2,11 +2,11 @@
 """What a screen reader reads of the main window, over the real accessibility bus.
 
 Run in tests/support/atspi-session (a private X server, session bus and AT-SPI bus): starts
-a11ywindow (both windows on the test doubles, a filled history and a
-playlist of 100,000 titles), and walks its accessible tree with pyatspi as a screen reader
-does: the category tree's groups and categories, the rows of both lists (row 99,999 of
-the playlist read at once, not by walking the rows before it), which row is selected, and
-a name and a description on every button of both windows.
+a11ywindow (both windows on the test doubles, a filled history and a playlist of 100,000
+titles), and walks its accessible tree with pyatspi as a screen reader does: the category
+tree's groups and categories, the rows of both lists (row 99,999 of the playlist read at
+once, not by walking the rows before it), which row is selected, and a name and a
+description on every button of both windows.
 """
 
 import argparse
@@ -22,7 +22,7 @@ from stack import wait_until  # noqa: E402
 PLAYLIST_ROWS = 100000
 HISTORY_ROWS = 2000
 SELECTED_ROW = 5
-# Far more than reading one row costs; walking 100,000 rows over the bus takes minutes.
+# Reading one row by its number takes milliseconds; a walk to it row by row would not fit.
 ONE_ROW_SECONDS = 1.0
 GROUPS = ["听儿歌", "儿童故事", "学知识", "儿童游戏"]
 CATEGORIES = ["中文儿歌", "童谣", "三国演义", "快乐绘本", "益智游戏"]

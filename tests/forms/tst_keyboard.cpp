@@ -73,6 +73,8 @@ private Q_SLOTS:
     void talentShowMenuOpensByKey();
     void tabOrder_data();
     void tabOrder();
+    void tabLeavesTheMovie_data();
+    void tabLeavesTheMovie();
     void spacePressesTheButtonTabReached();
 };
 
@@ -223,7 +225,8 @@ void tst_Keyboard::talentShowMenuOpensByKey()
     });
     press(f.mainform.get(), u"Down"_s);
     QCOMPARE(opened, u"PopupMenu6"_s);
-    QVERIFY(f.browser1->calls.size() == 1);
+    // Opening the menu goes nowhere; the home page is the only address asked for.
+    QCOMPARE(f.browser1->calls, QStringList{u"Navigate http://site.test"_s});
 }
 
 void tst_Keyboard::tabOrder_data()
@@ -263,6 +266,30 @@ void tst_Keyboard::tabOrder()
     f.find<QTabWidget>("sPageControl1")->setCurrentIndex(tab);
     const QSet<QString> names(order.cbegin(), order.cend());
     QCOMPARE(focusOrder(window, window->findChild<QWidget *>(order.first()), names), order);
+}
+
+void tst_Keyboard::tabLeavesTheMovie_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("reached");
+
+    QTest::newRow("Tab: the first control") << u"Tab"_s << u"volumeMute"_s;
+    QTest::newRow("Shift+Tab: the last control") << u"Shift+Tab"_s << u"sSpeedButton8"_s;
+}
+
+// The web engine keeps both keys inside its page; the player takes them out of it.
+void tst_Keyboard::tabLeavesTheMovie()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, reached);
+
+    FormFixture f;
+    QWidget *movie = f.showform->replaceMovieControl()->widget();
+    f.showform->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.showform));
+    movie->setFocus(Qt::OtherFocusReason);
+    press(f.showform, key);
+    QCOMPARE(QApplication::focusWidget()->objectName(), reached);
 }
 
 // Space pauses and plays wherever the keyboard is in the player, except on a button that Tab
