@@ -5,7 +5,6 @@
 #include <QSet>
 
 class QHelpEvent;
-
 class TitleListModel;
 
 // A list box of titles over its own TitleListModel: at most one entry
