@@ -33,6 +33,16 @@ void centreOnScreen(QWidget *window)
     window->move(frame.topLeft());
 }
 
+void tabChain(std::initializer_list<QWidget *> widgets)
+{
+    QWidget *previous = nullptr;
+    for (QWidget *widget : widgets) {
+        if (previous)
+            QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+}
+
 WaitCursor::WaitCursor()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -75,7 +85,7 @@ QAbstractButton *makeButton(QWidget *bar, ButtonKind kind, const char *name, con
     case ButtonKind::Speed: {
         auto *speed = new QToolButton(bar);
         speed->setAutoRaise(true);
-        speed->setFocusPolicy(Qt::NoFocus);
+        speed->setFocusPolicy(Qt::TabFocus);
         speed->setProperty("skinSection", QStringLiteral("SPEEDBUTTON"));
         button = speed;
         break;

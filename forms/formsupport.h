@@ -11,6 +11,7 @@
 #include <QRect>
 
 #include <cstddef>
+#include <initializer_list>
 
 
 // What both windows build their controls from: the form font, the skinned
@@ -32,6 +33,9 @@ W *named(W *widget, const char *name)
     widget->setObjectName(QLatin1String(name));
     return widget;
 }
+
+// Tab moves through the widgets in this order; hidden and disabled ones are passed over.
+void tabChain(std::initializer_list<QWidget *> widgets);
 
 // Every statement runs on the one UI thread; the wait cursor tells the family
 // the window is busy, not frozen.
@@ -96,13 +100,21 @@ struct Menu
 
 enum class ButtonKind {
     Push,       // a captioned or pictured push button
-    Speed,      // a flat picture button that never takes the focus
+    Speed,      // a flat picture button that Tab reaches and a click leaves the focus where it was
     MenuButton, // a captioned button with a drop-down arrow for its menu
 };
 
-// One button of a bar: the panel it sits on, where, what it shows, and what
-// a click runs. `member` names the window's pointer to it where a handler
-// needs the button itself.
+// What a screen reader calls a button whose picture says what it does, and its tooltip, which
+// the reader gives as its description. Source texts for the window's tr().
+struct Words
+{
+    const char *label = nullptr;
+    const char *tip = nullptr;
+};
+
+// One button of a bar: the panel it sits on, where, what it shows, what it is
+// called, and what a click runs. `member` names the window's pointer to it where
+// a handler needs the button itself.
 template<typename Form>
 struct Button
 {
@@ -112,6 +124,7 @@ struct Button
     const char *caption; // nullptr for none; marked for translation in the form's context
     QRect geometry;
     int picture; // index in the image list; -1 for none
+    Words words;
     void (Form::*handler)();
     QAbstractButton *Form::*member = nullptr;
 };
@@ -156,6 +169,10 @@ void buildButtons(Form *form, Table<Button<Form>> buttons, QWidget *bar)
         QAbstractButton *built = makeButton(bar, button.kind, button.name,
                                             button.caption ? Form::tr(button.caption) : QString(), button.geometry,
                                             button.picture >= 0);
+        if (button.words.label)
+            built->setAccessibleName(Form::tr(button.words.label));
+        if (button.words.tip)
+            built->setToolTip(Form::tr(button.words.tip));
         if (button.member)
             form->*button.member = built;
     }

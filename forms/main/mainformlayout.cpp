@@ -32,9 +32,12 @@ QBoxLayout *tight(QBoxLayout *layout, int margin = 0)
     return layout;
 }
 
-TitleListView *titleList(QWidget *parent, const char *name, int fontPixels)
+TitleListView *titleList(QWidget *parent, const char *name, int fontPixels, const QString &label,
+                         const QString &keys)
 {
     auto *list = named(new TitleListView(parent), name);
+    list->setAccessibleName(label);
+    list->setAccessibleDescription(keys);
     list->setFont(tahoma(fontPixels));
     list->setFrameShape(QFrame::NoFrame);
     list->setProperty("skinSection", QStringLiteral("EDIT"));
@@ -64,6 +67,20 @@ void Tmainform::buildLayout()
     buildBottomBar(root);
     buildMenus();
     buildTree();
+    buildTabChain();
+}
+
+// The browser, then the list panel from top to bottom, then the bottom bar from left to right.
+void Tmainform::buildTabChain()
+{
+    const auto button = [](const QWidget *bar, const char *name) { return FormSupport::barButton(bar, name); };
+    FormSupport::tabChain({WebBrowser1->widget(), sPageControl1, sEdit1, sButton1, sListBox3, sTreeView1,
+                           button(sPanel7, "sSpeedButton2"), button(sPanel7, "sSpeedButton5"),
+                           button(sPanel7, "sSpeedButton4"), button(sPanel7, "sSpeedButton3"),
+                           button(sPanel7, "sSpeedButton6"), sListBox4, sListBox1, button(sPanel5, "sSpeedButton1"),
+                           button(sPanel5, "parentsButton"), sButton7, sButton8, button(sPanel9, "sButton9"),
+                           button(sPanel8, "sButton11"), button(sPanel8, "sButton3"), button(sPanel8, "sButton5"),
+                           button(sPanel8, "sButton6"), sButton10, sButton2});
 }
 
 // Takes whatever the list panel and the bottom bar leave.
@@ -112,11 +129,15 @@ void Tmainform::buildListPanel(QBoxLayout *upper)
     sPageControl1->addTab(sTabSheet1, tr("在线资源"));
     sPageControl1->addTab(sTabSheet3, tr("播放列表"));
     sPageControl1->addTab(sTabSheet2, tr("已播列表"));
+    sPageControl1->setTabToolTip(0, tr("节目分类和查找"));
+    sPageControl1->setTabToolTip(1, tr("自己排的播放列表"));
+    sPageControl1->setTabToolTip(2, tr("看过的节目"));
     buildOnlineTab();
     buildPlaylistTab();
 
     // "已播列表": the history.
-    sListBox1 = titleList(sTabSheet2, "sListBox1", 16);
+    sListBox1 = titleList(sTabSheet2, "sListBox1", 16, tr("已播列表"),
+                          tr("回车键播放，菜单键打开命令，Delete 键删除"));
     tight(new QVBoxLayout(sTabSheet2))->addWidget(sListBox1);
 }
 
@@ -131,7 +152,10 @@ void Tmainform::buildOnlineTab()
     sEdit1->setGeometry(8, 8, 146, 21);
     sEdit1->setFont(tahoma(11));
     sEdit1->setProperty("skinSection", QStringLiteral("EDIT"));
+    sEdit1->setAccessibleName(tr("查找节目"));
+    sEdit1->setAccessibleDescription(tr("输入节目的名字，按回车键查找；% 代表任意几个字"));
     sButton1 = FormSupport::makeButton(sPanel4, FormSupport::ButtonKind::Push, "sButton1", tr("查询"), {156, 6, 58, 25}, false);
+    sButton1->setToolTip(tr("按名字查找节目"));
 
     auto *treeArea = new QWidget(sTabSheet1);
     auto *treeLayout = new QGridLayout(treeArea);
@@ -148,7 +172,9 @@ void Tmainform::buildOnlineTab()
     sTreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sTreeView1->setFrameShape(QFrame::NoFrame);
     sTreeView1->setProperty("skinSection", QStringLiteral("EDIT"));
-    sListBox3 = titleList(treeArea, "sListBox3", 14);
+    sTreeView1->setAccessibleName(tr("节目分类"));
+    sTreeView1->setAccessibleDescription(tr("回车键打开分类，或者显示节目的详情；菜单键打开命令"));
+    sListBox3 = titleList(treeArea, "sListBox3", 14, tr("查找结果"), tr("回车键显示节目的详情"));
     treeLayout->addWidget(sTreeView1, 0, 0);
     treeLayout->addWidget(sListBox3, 0, 0);
     sListBox3->raise();
@@ -163,7 +189,8 @@ void Tmainform::buildPlaylistTab()
     sPanel7->setFixedHeight(41);
     playlistLayout->addWidget(sPanel7);
     FormSupport::buildButtons(this, playlistBar(), sPanel7);
-    sListBox4 = titleList(sTabSheet3, "sListBox4", 14);
+    sListBox4 = titleList(sTabSheet3, "sListBox4", 14, tr("播放列表"),
+                          tr("回车键播放，菜单键打开命令，Delete 键删除，Ctrl+向上键和 Ctrl+向下键移动"));
     playlistLayout->addWidget(sListBox4, 1);
 }
 
@@ -190,7 +217,6 @@ void Tmainform::buildBottomBar(QBoxLayout *root)
     toggleLayout->addWidget(sButton2);
 
     FormSupport::buildButtons(this, bottomBar(), sPanel5);
-    FormSupport::barButton(sPanel5, "parentsButton")->setToolTip(tr("家长设置"));
     sLabel3 = named(new QLabel(tr("点击网页,也可以直接播放"), sPanel5), "sLabel3");
     sLabel3->setFont(tahoma(11));
     sLabel3->move(410, 11);

@@ -1,11 +1,15 @@
 #include "titlelistview.h"
 
 #include "core/titlelistmodel.h"
+#include "forms/main/titlelistaccessible.h"
 
+#include <QAccessible>
+#include <QHelpEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 namespace {
 
@@ -14,6 +18,18 @@ class MarkDelegate : public QStyledItemDelegate
 {
 public:
     explicit MarkDelegate(TitleListView *view) : QStyledItemDelegate(view), m_view(view) {}
+
+    // Whether the row's title is wider than the room the style leaves it, so that it is drawn cut.
+    bool cutsTitle(const QStyleOptionViewItem &rowOption, const QModelIndex &index) const
+    {
+        QStyleOptionViewItem option = rowOption;
+        initStyleOption(&option, index);
+        const QStyle *style = m_view->style();
+        const QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &option, m_view);
+        // The margin the common style keeps on either side of an item's text.
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1;
+        return option.fontMetrics.horizontalAdvance(option.text) > room.width() - 2 * margin;
+    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
@@ -38,8 +54,12 @@ TitleListView::TitleListView(QWidget *parent)
     : QAbstractItemView(parent)
     , m_titles(new TitleListModel(this))
 {
+    // Once, before the first list can be asked for its interface.
+    static const bool accessible = (QAccessible::installFactory(&TitleListAccessible::create), true);
+    Q_UNUSED(accessible)
     setModel(m_titles);
     setItemDelegate(new MarkDelegate(this));
+    setTextElideMode(Qt::ElideRight);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
@@ -252,10 +272,25 @@ bool TitleListView::viewportEvent(QEvent *event)
     case QEvent::Leave:
         m_hover = QPersistentModelIndex();
         break;
+    case QEvent::ToolTip:
+        showTitleTip(static_cast<QHelpEvent *>(event));
+        return true;
     default:
         break;
     }
     return QAbstractItemView::viewportEvent(event);
+}
+
+void TitleListView::showTitleTip(const QHelpEvent *event)
+{
+    const QModelIndex index = indexAt(event->pos());
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    if (index.isValid() && static_cast<MarkDelegate *>(itemDelegate())->cutsTitle(option, index))
+        QToolTip::showText(event->globalPos(), m_titles->title(index.row()), viewport(), option.rect);
+    else
+        QToolTip::hideText();
 }
 
 // Scrolling is by rows: the bar's value is the top row, a page the rows that fit whole.
@@ -305,4 +340,30 @@ void TitleListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &b
     if (topLeft.row() == 0)
         scheduleDelayedItemsLayout();
     QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+}
+
+// A screen reader hears the row the keyboard moves to, as a list view tells it.
+void TitleListView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    if (QAccessible::isActive() && current.isValid() && hasFocus()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(current.row());
+        QAccessible::updateAccessibility(&focus);
+    }
+    QAbstractItemView::currentChanged(current, previous);
+}
+
+void TitleListView::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    if (QAccessible::isActive()) {
+        // One row at most: a new one replaces the selection, none only takes the old one away.
+        const QModelIndexList added = selected.indexes();
+        const QModelIndexList removed = deselected.indexes();
+        if (!added.isEmpty() || !removed.isEmpty()) {
+            QAccessibleEvent changed(this, added.isEmpty() ? QAccessible::SelectionRemove : QAccessible::Selection);
+            changed.setChild((added.isEmpty() ? removed : added).first().row());
+            QAccessible::updateAccessibility(&changed);
+        }
+    }
+    QAbstractItemView::selectionChanged(selected, deselected);
 }

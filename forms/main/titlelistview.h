@@ -4,12 +4,14 @@
 #include <QIcon>
 #include <QSet>
 
+class QHelpEvent;
 class TitleListModel;
 
 // A list box of titles over its own TitleListModel: at most one entry
 // selected, one line of one font per entry. Every row is as high as the first,
 // so the view finds any row by arithmetic and keeps nothing per row; it scrolls
-// a row at a time, and a title wider than the list is cut at its right edge.
+// a row at a time. A title wider than the list ends in "…" and shows whole in
+// the row's tooltip. Screen readers see the rows through TitleListAccessible.
 class TitleListView : public QAbstractItemView
 {
     Q_OBJECT
@@ -46,6 +48,8 @@ protected:
     void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
     void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                      const QList<int> &roles = QList<int>()) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
 
 private:
     int rowCount() const;
@@ -55,6 +59,8 @@ private:
     int topRow() const;
     QModelIndex rowIndex(int row) const;
     void updateScrollBars();
+    // Shows the whole title of the row under the help event when the row cuts it.
+    void showTitleTip(const QHelpEvent *event);
 
     TitleListModel *m_titles;
     // The first row's height, measured again after the rows or the font change; 0 until then.

@@ -11,6 +11,7 @@
 #include "core/titlelistmodel.h"
 #include "core/titletreemodel.h"
 #include "forms/main/listclicks.h"
+#include "forms/main/listkeys.h"
 #include "forms/main/playlistbox.h"
 #include "forms/main/titlelist.h"
 #include "forms/main/titlelistview.h"
@@ -28,6 +29,7 @@
 #include <QMenu>
 #include <QScopedValueRollback>
 #include <QShortcut>
+#include <QToolButton>
 #include <QTreeView>
 
 Tmainform::Tmainform(std::unique_ptr<TitleLookup> lookup, const QString &siteRoot,
@@ -141,6 +143,23 @@ void Tmainform::connectEvents()
     connectGuarded(ListClicks::watch(sListBox3), &ListClicks::doubleClicked, this, &Tmainform::sListBox3DblClick);
     connectGuarded(ListClicks::watch(sListBox4), &ListClicks::doubleClicked, this, &Tmainform::sListBox4DblClick);
     connectGuarded(ListClicks::watch(sListBox1), &ListClicks::doubleClicked, this, &Tmainform::sListBox1DblClick);
+
+    // The keyboard reaches the same handlers; the Menu key opens the menus above.
+    connectGuarded(ListKeys::watch(sTreeView1), &ListKeys::enterPressed, this, &Tmainform::sTreeView1Enter);
+    connectGuarded(ListKeys::watch(sListBox3), &ListKeys::enterPressed, this, &Tmainform::sListBox3DblClick);
+    ListKeys *playlistKeys = ListKeys::watch(sListBox4);
+    connectGuarded(playlistKeys, &ListKeys::enterPressed, this, &Tmainform::sSpeedButton2Click);
+    connectGuarded(playlistKeys, &ListKeys::deletePressed, this, &Tmainform::sSpeedButton6Click);
+    connectGuarded(playlistKeys, &ListKeys::moveUpPressed, this, &Tmainform::sSpeedButton4Click);
+    connectGuarded(playlistKeys, &ListKeys::moveDownPressed, this, &Tmainform::sSpeedButton5Click);
+    ListKeys *historyKeys = ListKeys::watch(sListBox1);
+    connectGuarded(historyKeys, &ListKeys::enterPressed, this, &Tmainform::N18Click);
+    connectGuarded(historyKeys, &ListKeys::deletePressed, this, &Tmainform::N2Click);
+    connectGuarded(sEdit1, &QLineEdit::returnPressed, this, &Tmainform::sButton1Click);
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_Down), QKeySequence(Qt::ALT | Qt::Key_Down)}) {
+        auto *talentShowKey = new QShortcut(keys, sButton10, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(talentShowKey, &QShortcut::activated, static_cast<QToolButton *>(sButton10), &QToolButton::showMenu);
+    }
 
     // The engine calls these from inside its own call: a box opened there
     // would run a nested loop over a page that may go away meanwhile.
@@ -401,6 +420,18 @@ void Tmainform::sTreeView1Click()
 {
     if (const QModelIndex node = selectedNode(); node.isValid())
         namelist(m_categories->caption(node));
+}
+
+// What a click and then a double-click do; a node with children, a group or the category the
+// click has just filled, opens or closes instead of the double-click's detail page.
+void Tmainform::sTreeView1Enter()
+{
+    sTreeView1Click();
+    const QModelIndex node = selectedNode();
+    if (node.isValid() && m_categories->hasChildren(node))
+        sTreeView1->setExpanded(node, !sTreeView1->isExpanded(node));
+    else
+        sTreeView1DblClick();
 }
 
 void Tmainform::namelist(const QString &classname)

@@ -79,6 +79,7 @@ private:
     void buildBottomBar(QBoxLayout *root);
     void buildMenus();
     void buildTree();
+    void buildTabChain();
     void connectEvents();
     void setIcons();
 
@@ -119,6 +120,8 @@ private:
     // Category tree.
     void sTreeView1Click();
     void sTreeView1DblClick();
+    // Enter on the tree.
+    void sTreeView1Enter();
     void namelist(const QString &classname);
     void N6Click();
     void N11Click();

@@ -1,6 +1,8 @@
 #include "playerkeys.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -36,10 +38,16 @@ bool PlayerKeys::eventFilter(QObject *watched, QEvent *event)
         if (watched == m_player)
             m_movieHasKeys = false;
         break;
+    case QEvent::FocusIn:
+        if (inPlayer(watched)) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            m_tabbedTo = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ? watched : nullptr;
+        }
+        break;
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
         if (inPlayer(watched) && !m_movieHasKeys && QApplication::activePopupWidget() == nullptr)
-            return playerKey(event);
+            return playerKey(watched, event);
         break;
     default:
         break;
@@ -47,13 +55,22 @@ bool PlayerKeys::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-bool PlayerKeys::playerKey(QEvent *event)
+bool PlayerKeys::playerKey(const QObject *target, QEvent *event)
 {
     const auto *key = static_cast<QKeyEvent *>(event);
     if (key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier))
         return false;
     const int code = key->key();
+    // The web engine keeps Tab inside the movie's page.
+    if ((code == Qt::Key_Tab || code == Qt::Key_Backtab) && m_isMovie(target)) {
+        if (event->type() == QEvent::KeyPress)
+            leaveMovie(code == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+        return true;
+    }
     if (code != Qt::Key_Space && code != Qt::Key_Left && code != Qt::Key_Right)
+        return false;
+    // A button the window's activation focused is not one the keyboard chose.
+    if (code == Qt::Key_Space && target == m_tabbedTo && qobject_cast<const QAbstractButton *>(target))
         return false;
     // The release goes with its press: the movie sees neither.
     if (event->type() == QEvent::KeyRelease)
@@ -68,4 +85,20 @@ bool PlayerKeys::playerKey(QEvent *event)
         Q_EMIT stepForward();
     }
     return true;
+}
+
+void PlayerKeys::leaveMovie(bool forward)
+{
+    QWidget *const end = forward ? m_firstControl : m_lastControl;
+    if (!end)
+        return;
+    QWidget *next = end;
+    do {
+        if (next->window() == m_player && !m_isMovie(next) && (next->focusPolicy() & Qt::TabFocus) && next->isVisible()
+            && next->isEnabled()) {
+            next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+        next = forward ? next->nextInFocusChain() : next->previousInFocusChain();
+    } while (next != end);
 }

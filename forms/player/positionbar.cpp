@@ -88,8 +88,11 @@ PositionBar::PositionBar(QWidget *parent)
 
     m_slider = named(new SeekSlider(Qt::Horizontal, this), "seekSlider");
     m_slider->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    // The player's keys stay with the player.
-    m_slider->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab, never by a click, so that the player keeps its keys; Left and Right stay
+    // the frame steps, Up, Down and the page keys move it.
+    m_slider->setFocusPolicy(Qt::TabFocus);
+    m_slider->setAccessibleName(tr("播放进度"));
+    setFocusProxy(m_slider);
     layout->addWidget(m_slider);
 
     connect(m_slider, &QSlider::valueChanged, this, &PositionBar::sliderValueChange);

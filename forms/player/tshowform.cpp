@@ -59,16 +59,16 @@ bool inOtherLoop(const QWidget *target, const QWidget *player)
 FormSupport::Table<Tshowform::Button> Tshowform::transportBar()
 {
     static const Button buttons[] = {
-        {&Tshowform::sPanel1, ButtonKind::Speed, "sSpeedButton1", nullptr, {56, 6, 35, 35}, 0, &Tshowform::sSpeedButton1Click},
-        {&Tshowform::sPanel1, ButtonKind::Speed, "sSpeedButton2", nullptr, {97, 6, 35, 35}, 1, &Tshowform::sSpeedButton2Click},
-        {&Tshowform::sPanel1, ButtonKind::Speed, "sSpeedButton3", nullptr, {138, 6, 35, 35}, 6, &Tshowform::sSpeedButton3Click, &Tshowform::sSpeedButton3},
-        {&Tshowform::sPanel1, ButtonKind::Speed, "sSpeedButton6", nullptr, {178, 6, 35, 35}, 5, &Tshowform::sSpeedButton6Click},
-        {&Tshowform::sPanel1, ButtonKind::Speed, "sSpeedButton4", nullptr, {219, 6, 35, 35}, 3, &Tshowform::sSpeedButton4Click},
-        {&Tshowform::sPanel1, ButtonKind::Speed, "sSpeedButton5", nullptr, {260, 6, 35, 35}, 4, &Tshowform::sSpeedButton5Click},
-        {&Tshowform::sPanel1, ButtonKind::Speed, "sSpeedButton7", nullptr, {301, 6, 35, 35}, 9, &Tshowform::sSpeedButton7Click, &Tshowform::sSpeedButton7},
-        {&Tshowform::sPanel1, ButtonKind::Speed, "continuousPlay", nullptr, {337, 6, 35, 35}, continuousImage, &Tshowform::continuousPlayClick, &Tshowform::continuousPlay},
-        {&Tshowform::sPanel1, ButtonKind::Speed, "sSpeedButton8", nullptr, {373, 6, 35, 35}, 10, &Tshowform::sSpeedButton8Click},
-        {&Tshowform::sPanel7, ButtonKind::Speed, "volumeMute", nullptr, {166, 6, 35, 35}, speakerImage, &Tshowform::volumeMuteClick, &Tshowform::volumeMute},
+        {&Tshowform::sPanel1, ButtonKind::Speed, "sSpeedButton1", nullptr, {56, 6, 35, 35}, 0, {QT_TR_NOOP("上一个"), QT_TR_NOOP("播放播放列表里的上一个节目")}, &Tshowform::sSpeedButton1Click},
+        {&Tshowform::sPanel1, ButtonKind::Speed, "sSpeedButton2", nullptr, {97, 6, 35, 35}, 1, {QT_TR_NOOP("后退一帧"), QT_TR_NOOP("后退一帧（向左键）")}, &Tshowform::sSpeedButton2Click},
+        {&Tshowform::sPanel1, ButtonKind::Speed, "sSpeedButton3", nullptr, {138, 6, 35, 35}, 6, {QT_TR_NOOP("播放或暂停"), QT_TR_NOOP("播放或暂停（空格键）")}, &Tshowform::sSpeedButton3Click, &Tshowform::sSpeedButton3},
+        {&Tshowform::sPanel1, ButtonKind::Speed, "sSpeedButton6", nullptr, {178, 6, 35, 35}, 5, {QT_TR_NOOP("停止"), QT_TR_NOOP("停止，回到开头")}, &Tshowform::sSpeedButton6Click},
+        {&Tshowform::sPanel1, ButtonKind::Speed, "sSpeedButton4", nullptr, {219, 6, 35, 35}, 3, {QT_TR_NOOP("前进一帧"), QT_TR_NOOP("前进一帧（向右键）")}, &Tshowform::sSpeedButton4Click},
+        {&Tshowform::sPanel1, ButtonKind::Speed, "sSpeedButton5", nullptr, {260, 6, 35, 35}, 4, {QT_TR_NOOP("下一个"), QT_TR_NOOP("播放播放列表里的下一个节目")}, &Tshowform::sSpeedButton5Click},
+        {&Tshowform::sPanel1, ButtonKind::Speed, "sSpeedButton7", nullptr, {301, 6, 35, 35}, 9, {QT_TR_NOOP("全屏"), QT_TR_NOOP("全屏播放（回车键）")}, &Tshowform::sSpeedButton7Click, &Tshowform::sSpeedButton7},
+        {&Tshowform::sPanel1, ButtonKind::Speed, "continuousPlay", nullptr, {337, 6, 35, 35}, continuousImage, {QT_TR_NOOP("连续播放"), QT_TR_NOOP("连续播放")}, &Tshowform::continuousPlayClick, &Tshowform::continuousPlay},
+        {&Tshowform::sPanel1, ButtonKind::Speed, "sSpeedButton8", nullptr, {373, 6, 35, 35}, 10, {QT_TR_NOOP("关闭"), QT_TR_NOOP("关闭播放窗口")}, &Tshowform::sSpeedButton8Click},
+        {&Tshowform::sPanel7, ButtonKind::Speed, "volumeMute", nullptr, {166, 6, 35, 35}, speakerImage, {QT_TR_NOOP("静音"), QT_TR_NOOP("静音，或者恢复声音")}, &Tshowform::volumeMuteClick, &Tshowform::volumeMute},
     };
     return buttons;
 }
@@ -87,6 +87,7 @@ Tshowform::Tshowform(MovieControlFactory &movies, LocalStore &store, const Watch
     m_keys = new PlayerKeys(this, sPanel7, [this](const QObject *target) {
         return m_movie && m_movie->isMovieWindow(target);
     });
+    m_keys->setControlEnds(volumeMute, FormSupport::barButton(sPanel1, "sSpeedButton8"));
     connectEvents();
     ErrorReport::run([this] { FormCreate(); });
 }
@@ -179,8 +180,8 @@ void Tshowform::buildLayout()
 
     FormSupport::buildButtons(this, transportBar(), sPanel1);
     FormSupport::buildButtons(this, transportBar(), sPanel7);
-    // Between the caption and the transport buttons; like them, it leaves the
-    // keyboard to the player.
+    // Between the caption and the transport buttons; like them, Tab reaches it
+    // and a click leaves the keyboard to the player.
     volumeSlider = named(new QSlider(Qt::Horizontal, sPanel7), "volumeSlider");
     volumeSlider->setGeometry(205, 14, 96, 19);
     volumeSlider->setRange(0, 100);
@@ -188,14 +189,18 @@ void Tshowform::buildLayout()
     volumeSlider->setPageStep(10);
     volumeSlider->setValue(100);
     volumeSlider->setToolTip(tr("音量"));
-    volumeSlider->setFocusPolicy(Qt::NoFocus);
+    volumeSlider->setAccessibleName(tr("音量"));
+    volumeSlider->setFocusPolicy(Qt::TabFocus);
     FormSupport::setPictures(this, transportBar(), m_images);
     sSpeedButton3->setProperty("imageIndex", m_playImage);
     volumeMute->setProperty("imageIndex", speakerImage);
     continuousPlay->setCheckable(true);
     continuousPlay->setChecked(true);
-    continuousPlay->setToolTip(tr("连续播放"));
     continuousPlay->setProperty("imageIndex", continuousImage);
+    const auto button = [this](const char *name) { return FormSupport::barButton(sPanel1, name); };
+    FormSupport::tabChain({volumeMute, volumeSlider, positionBar, button("sSpeedButton1"), button("sSpeedButton2"),
+                           sSpeedButton3, button("sSpeedButton6"), button("sSpeedButton4"), button("sSpeedButton5"),
+                           sSpeedButton7, continuousPlay, button("sSpeedButton8")});
 }
 
 void Tshowform::connectEvents()

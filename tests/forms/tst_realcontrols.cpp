@@ -49,6 +49,7 @@ private Q_SLOTS:
     void enterInsideThePageTogglesOnce();
     void webViewIsSizedOnce();
     void familyKeepsTheSiteAndItsApprovedTitles();
+    void tabLeavesTheMovieForTheBar();
 
 private:
     QString shown() const { return m_main->findChild<QWidget *>(u"WebBrowser1"_s)->property("url").toUrl().toString(); }
@@ -327,6 +328,24 @@ void tst_RealControls::familyKeepsTheSiteAndItsApprovedTitles()
     QVERIFY(!requests.contains(u"GET /family/redirected.html"_s));
     QCOMPARE(requests.mid(before).filter(u"1234.swf"_s), QStringList());
     QCOMPARE(m_errors.size(), 3);
+}
+
+// The web engine would keep Tab inside the movie's page; the player moves it on to its bar.
+void tst_RealControls::tabLeavesTheMovieForTheBar()
+{
+    load(u"donghuapian/click.html"_s);
+    QTRY_VERIFY(m_player->isVisible());
+    QVERIFY(framesAdvance());
+    m_player->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_player));
+    m_player->ShockwaveFlash1()->widget()->setFocus(Qt::OtherFocusReason);
+    const QWidget *bar = m_player->findChild<QWidget *>(u"sPanel7"_s);
+    const auto focused = [] { return QApplication::focusWidget(); };
+    QTRY_VERIFY(focused() && !bar->isAncestorOf(focused()));
+    QTest::keyClick(m_player->windowHandle(), Qt::Key_Tab);
+    QTRY_VERIFY(focused() && bar->isAncestorOf(focused()));
+    QCOMPARE(focused()->objectName(), u"volumeMute"_s);
+    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u'\n')));
 }
 
 int main(int argc, char *argv[])
