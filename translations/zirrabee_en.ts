@@ -432,6 +432,142 @@
         <source>显示列表</source>
         <translation>Show lists</translation>
     </message>
+    <message>
+        <source>节目分类和查找</source>
+        <translation>Categories and search</translation>
+    </message>
+    <message>
+        <source>自己排的播放列表</source>
+        <translation>Your own playlist</translation>
+    </message>
+    <message>
+        <source>看过的节目</source>
+        <translation>Titles watched before</translation>
+    </message>
+    <message>
+        <source>回车键播放，菜单键打开命令，Delete 键删除</source>
+        <translation>Enter plays, the Menu key opens the commands, Delete removes</translation>
+    </message>
+    <message>
+        <source>查找节目</source>
+        <translation>Find a title</translation>
+    </message>
+    <message>
+        <source>输入节目的名字，按回车键查找；% 代表任意几个字</source>
+        <translation>Type a title&apos;s name and press Enter to search; % stands for any characters</translation>
+    </message>
+    <message>
+        <source>按名字查找节目</source>
+        <translation>Find titles by name</translation>
+    </message>
+    <message>
+        <source>节目分类</source>
+        <translation>Categories</translation>
+    </message>
+    <message>
+        <source>回车键打开分类，或者显示节目的详情；菜单键打开命令</source>
+        <translation>Enter opens a category or shows a title&apos;s page; the Menu key opens the commands</translation>
+    </message>
+    <message>
+        <source>查找结果</source>
+        <translation>Search results</translation>
+    </message>
+    <message>
+        <source>回车键显示节目的详情</source>
+        <translation>Enter shows the title&apos;s page</translation>
+    </message>
+    <message>
+        <source>回车键播放，菜单键打开命令，Delete 键删除，Ctrl+向上键和 Ctrl+向下键移动</source>
+        <translation>Enter plays, the Menu key opens the commands, Delete removes, Ctrl+Up and Ctrl+Down move</translation>
+    </message>
+    <message>
+        <source>隐藏或显示右边的节目列表</source>
+        <translation>Hide or show the title lists on the right</translation>
+    </message>
+    <message>
+        <source>关于我们</source>
+        <translation>About us</translation>
+    </message>
+    <message>
+        <source>打开网站的“关于我们”页</source>
+        <translation>Open the site&apos;s &quot;About us&quot; page</translation>
+    </message>
+    <message>
+        <source>后退</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>回到上一页</source>
+        <translation>Go back to the previous page</translation>
+    </message>
+    <message>
+        <source>前进</source>
+        <translation>Forward</translation>
+    </message>
+    <message>
+        <source>去下一页</source>
+        <translation>Go forward to the next page</translation>
+    </message>
+    <message>
+        <source>刷新</source>
+        <translation>Reload</translation>
+    </message>
+    <message>
+        <source>重新载入这一页</source>
+        <translation>Load this page again</translation>
+    </message>
+    <message>
+        <source>打开网站的首页</source>
+        <translation>Open the site&apos;s home page</translation>
+    </message>
+    <message>
+        <source>最新的节目</source>
+        <translation>The newest titles</translation>
+    </message>
+    <message>
+        <source>最热门的节目</source>
+        <translation>The most popular titles</translation>
+    </message>
+    <message>
+        <source>推荐的节目</source>
+        <translation>Recommended titles</translation>
+    </message>
+    <message>
+        <source>小朋友的才艺展示；向下键打开它的分类</source>
+        <translation>Children&apos;s talent show; the Down key opens its categories</translation>
+    </message>
+    <message>
+        <source>播放</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>播放选中的节目（回车键）</source>
+        <translation>Play the selected title (Enter)</translation>
+    </message>
+    <message>
+        <source>下移</source>
+        <translation>Move down</translation>
+    </message>
+    <message>
+        <source>把选中的节目往下移（Ctrl+向下键）</source>
+        <translation>Move the selected title down (Ctrl+Down)</translation>
+    </message>
+    <message>
+        <source>上移</source>
+        <translation>Move up</translation>
+    </message>
+    <message>
+        <source>把选中的节目往上移（Ctrl+向上键）</source>
+        <translation>Move the selected title up (Ctrl+Up)</translation>
+    </message>
+    <message>
+        <source>显示选中节目的详情页</source>
+        <translation>Show the selected title&apos;s page</translation>
+    </message>
+    <message>
+        <source>从播放列表删除选中的节目（Delete 键）</source>
+        <translation>Remove the selected title from the playlist (Delete)</translation>
+    </message>
 </context>
 <context>
     <name>Tparentsform</name>
@@ -568,6 +704,78 @@
     <message>
         <source>连续播放停在了“%1”:找不到它的动画。</source>
         <translation>Continuous play stopped at “%1”: its cartoon cannot be found.</translation>
+    </message>
+    <message>
+        <source>上一个</source>
+        <translation>Previous</translation>
+    </message>
+    <message>
+        <source>播放播放列表里的上一个节目</source>
+        <translation>Play the previous title in the playlist</translation>
+    </message>
+    <message>
+        <source>后退一帧</source>
+        <translation>Step back</translation>
+    </message>
+    <message>
+        <source>后退一帧（向左键）</source>
+        <translation>Step back one frame (Left)</translation>
+    </message>
+    <message>
+        <source>播放或暂停</source>
+        <translation>Play or pause</translation>
+    </message>
+    <message>
+        <source>播放或暂停（空格键）</source>
+        <translation>Play or pause (Space)</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>停止，回到开头</source>
+        <translation>Stop and go back to the start</translation>
+    </message>
+    <message>
+        <source>前进一帧</source>
+        <translation>Step forward</translation>
+    </message>
+    <message>
+        <source>前进一帧（向右键）</source>
+        <translation>Step forward one frame (Right)</translation>
+    </message>
+    <message>
+        <source>下一个</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>播放播放列表里的下一个节目</source>
+        <translation>Play the next title in the playlist</translation>
+    </message>
+    <message>
+        <source>全屏</source>
+        <translation>Full screen</translation>
+    </message>
+    <message>
+        <source>全屏播放（回车键）</source>
+        <translation>Play on the whole screen (Enter)</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>关闭播放窗口</source>
+        <translation>Close the player</translation>
+    </message>
+    <message>
+        <source>静音</source>
+        <translation>Mute</translation>
+    </message>
+    <message>
+        <source>静音，或者恢复声音</source>
+        <translation>Mute, or turn the sound back on</translation>
     </message>
 </context>
 <context>
