@@ -406,7 +406,7 @@ MovieControl *RuffleMovieFactory::create(QWidget *parent)
     m_sparePage = nullptr;
     QPointer<QObject> factory(&m_context);
     auto *movie = new RuffleMovie(page, m_handler, parent,
-                                  [this, factory](MoviePage *page) { return factory && takeBack(page); });
+                                  [this, factory](MoviePage *used) { return factory && takeBack(used); });
     warmUpAfter(movie);
     return movie;
 }
