@@ -346,7 +346,7 @@
     </message>
     <message>
         <source>点击网页,也可以直接播放</source>
-        <translation>You can also click the web page to play</translation>
+        <translation>Or play from the web page</translation>
     </message>
     <message>
         <source>离线</source>

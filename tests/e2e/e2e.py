@@ -54,10 +54,10 @@ class Run:
         x, y, width, _ = self.stack.geometry(self.main)
         return x + width - TREE_X_FROM_RIGHT, y + TREE_ROW_Y + row * TREE_ROW_HEIGHT
 
-    def start_client(self, log, **extra_env):
+    def start_client(self, log, caption=MAIN_CAPTION, **extra_env):
         started = time.monotonic()
         self.client = self.stack.launch([self.exe], log, **extra_env)
-        windows = wait_until(lambda: self.stack.visible_windows(MAIN_CAPTION), 60, "the main window")
+        windows = wait_until(lambda: self.stack.visible_windows(caption), 60, "the main window")
         self.main = windows[0]
         # The home page's counter is fetched by its load handler: the page has loaded.
         stamp, _ = self.stack.wait_for_request(r"/count\.gif\?page=%2F&t=\d+", 60, after=started)
