@@ -92,6 +92,9 @@ void Tmainform::buildBrowserArea(QBoxLayout *upper)
     tight(new QVBoxLayout(sPanel3), 1)->addWidget(sPageControl2);
     sTabSheet4 = named(new QWidget, "sTabSheet4");
     sPageControl2->addTab(sTabSheet4, tr("浏览"));
+    // Its one tab has nothing for the keyboard. In the Tab chain, its bar took the focus from
+    // every Tab out of the page and gave it back, so the lists could not be reached forwards.
+    sPageControl2->tabBar()->setFocusPolicy(Qt::NoFocus);
     QWidget *view = WebBrowser1->widget();
     view->setObjectName(QStringLiteral("WebBrowser1"));
     tight(new QVBoxLayout(sTabSheet4))->addWidget(view);

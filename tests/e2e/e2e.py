@@ -102,17 +102,17 @@ class Run:
         self.stack.click(*self.tree_row(title.row), repeat=2)
         self.stack.wait_for_request(rf"/tingerge/zhongwenerge/{title.id}\.html", 20, after=started)
         assert any(f"WHERE title='{title.name}'" in s for s in self.statements_since(earlier))
-
-        def play_button_shown():
-            # The page's round white play button with its orange triangle; each title's picture
-            # around it has colours of its own, and the home page has no such triangle there.
-            picture = self.stack.pixels(self.main)
-            x, y = PLAY_LINK
-            triangle = count_pixels(picture, (x - 25, y - 25, x + 25, y + 25), lambda *c: near(c, PLAY_TRIANGLE))
-            disc = count_pixels(picture, (x - 45, y - 45, x + 45, y + 45), lambda *c: min(c) >= 250)
-            return triangle > 300 and disc > 2000
-        wait_until(play_button_shown, 10, "the detail page's play button under the pointer's target")
+        wait_until(self.play_button_shown, 10, "the detail page's play button under the pointer's target")
         self.shot(self.main, "3-detail.png")
+
+    def play_button_shown(self):
+        # The page's round white play button with its orange triangle; each title's picture
+        # around it has colours of its own, and the home page has no such triangle there.
+        picture = self.stack.pixels(self.main)
+        x, y = PLAY_LINK
+        triangle = count_pixels(picture, (x - 25, y - 25, x + 25, y + 25), lambda *c: near(c, PLAY_TRIANGLE))
+        disc = count_pixels(picture, (x - 45, y - 45, x + 45, y + 45), lambda *c: min(c) >= 250)
+        return triangle > 300 and disc > 2000
 
     def open_player(self, title=TITLE):
         """Clicks the page's play link; the player window shows and asks for the movie."""
@@ -210,12 +210,12 @@ class Run:
         self.client.wait(30)
         assert self.client.returncode == 0, f"the client exited with {self.client.returncode}"
 
-    def close(self):
+    def close(self, played=(TITLE.name,)):
         self.quit()
         history = os.path.join(os.path.dirname(self.exe), "listview.dat")
         with open(history, "rb") as f:
             lines = f.read().decode("gbk").split("\r\n")
-        assert lines == [TITLE.name, ""], f"the history holds {lines}"
+        assert lines == [*played, ""], f"the history holds {lines}"
 
 
 def fresh_data_folder(exe):
