@@ -169,14 +169,7 @@ class Run:
         bar = (x + 60, y + height - 20)                 # the bar's caption, left of every control
         self.stack.move(*movie)
         self.movie_is(player, "moving")
-        self.stack.key("space")
-        self.movie_is(player, "holding")
-        held = self.movie_picture(player)
-        self.stack.key("Right")
-        self.movie_is(player, "holding")
-        assert self.movie_picture(player) != held, "Right did not step the paused movie"
-        self.stack.key("space")
-        self.movie_is(player, "moving")
+        self.pause_step_resume(player)
 
         self.stack.click(*movie)
         self.stack.key("space")
@@ -189,6 +182,17 @@ class Run:
         self.stack.key("space")
         self.movie_is(player, "moving")
         print("e2e: Space and Right paused and stepped the movie; after a click into it they were the movie's")
+
+    def pause_step_resume(self, player):
+        """Space pauses the moving movie, Right steps it, Space plays it again."""
+        self.stack.key("space")
+        self.movie_is(player, "holding")
+        held = self.movie_picture(player)
+        self.stack.key("Right")
+        self.movie_is(player, "holding")
+        assert self.movie_picture(player) != held, "Right did not step the paused movie"
+        self.stack.key("space")
+        self.movie_is(player, "moving")
 
     def full_screen(self, player):
         windowed = self.stack.geometry(player)

@@ -178,14 +178,7 @@ class KeyboardRun(Run):
         assert not (x <= corner[0] < x + width and y <= corner[1] < y + height), "the player covers the pointer"
 
     def player_keys(self, player):
-        self.stack.key("space")
-        self.movie_is(player, "holding")
-        held = self.movie_picture(player)
-        self.stack.key("Right")
-        self.movie_is(player, "holding")
-        assert self.movie_picture(player) != held, "Right did not step the paused movie"
-        self.stack.key("space")
-        self.movie_is(player, "moving")
+        self.pause_step_resume(player)
         self.shot(player, "keys-3-player.png")
 
     def play_from_the_playlist(self):
