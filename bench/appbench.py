@@ -64,6 +64,12 @@ FIRST_ENTRY_COUNTER, NEXT_ENTRY_COUNTER = "count.gif?entry=first", "count.gif?en
 NEXT_BUTTON_FROM_RIGHT, NEXT_BUTTON_FROM_BOTTOM = 417 - 260 - 17, 47 - 6 - 17
 # A real cartoon's size, for the slow link.
 SLOW_LINK_MOVIE_BYTES = 2 * 1024 * 1024
+# The client's marks of a movie's start (core/playtrace.h), in the order they come; the
+# spare page has the player ready, so the page is told the movie while the player is made.
+PLAY_MARKS = ["play link", "looked up", "page told", "player made", "window shown", "movie asked by the page",
+              "movie loaded"]
+TRACE = {"QT_LOGGING_RULES": "zirrabee.play.info=true"}
+MARK = re.compile(r"zirrabee\.play: (.+) at (\d+\.\d+)$")
 # A click this long after the home page has loaded finds the client idle: the
 # movie player's warm-up is done.
 IDLE_SECONDS = 5
@@ -192,11 +198,23 @@ def shown(stack, name):
     return wait_until(lambda: stack.visible_windows(name), 60, f"the window {name}")[0]
 
 
-def measure(stack, command, window_name, page_counter, log, click=None, click_after=0.5, idle=False):
+def play_marks(log, clicked, frame_time):
+    """The client's marks of the movie started by the click, in ms after it: each step's first."""
+    log.flush()
+    marks = {}
+    with open(log.name, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            found = MARK.search(line.rstrip())
+            if found and clicked <= float(found[2]) <= frame_time + 1:
+                marks.setdefault(found[1], (float(found[2]) - clicked) * 1000)
+    return marks
+
+
+def measure(stack, command, window_name, page_counter, log, click=None, click_after=0.5, idle=False, env=None):
     """One fresh process: its start-up; with idle, its time to idle; with a click, made click_after
     seconds after the page has loaded, click-to-first-frame and peak memory."""
     started = time.monotonic()
-    process = stack.launch(command, log)
+    process = stack.launch(command, log, **(env or {}))
     figures = {}
     try:
         window = shown(stack, window_name)
@@ -215,6 +233,7 @@ def measure(stack, command, window_name, page_counter, log, click=None, click_af
         frame_time, _ = stack.wait_for_request(FRAME_COUNTER, 60, after=clicked)
         figures["play"] = (frame_time - clicked) * 1000
         figures["asked"] = (movie_asked(stack, FEATURED_MOVIE, clicked) - clicked) * 1000
+        figures["marks"] = play_marks(log, clicked, frame_time)
         time.sleep(SETTLE_SECONDS)
         figures["memory"] = peak_memory_mb(process.pid)
         return figures
@@ -230,12 +249,21 @@ def movie_asked(stack, movie, after):
 
 def report_split(runs):
     """Where a play's time goes: from the click until the site is asked for the movie (the lookup,
-    the window, the player), and from there to the first frame (the transfer and Ruffle)."""
+    the window, the player), and from there to the first frame (the transfer and Ruffle); for the
+    client, the median time after the click of each of its marks as well."""
     print("Where the time of a play goes, median ms: click to movie asked, then to 1st frame:")
     for name in ["client idle", "client next", "client from the store", "bare warm play", "bare cold play"]:
         asked = statistics.median(run["asked"] for run in runs[name])
         play = statistics.median(run["play"] for run in runs[name])
         print(f"  {name:24} {asked:6.0f}  {play - asked:6.0f}")
+    print("The client's steps, median ms after the click (rounds that marked the step):")
+    for name in ["client idle", "client next", "client from the store"]:
+        steps = []
+        for step in PLAY_MARKS:
+            times = [run["marks"][step] for run in runs[name] if step in run["marks"]]
+            if times:
+                steps.append(f"{step} {statistics.median(times):.0f} ({len(times)})")
+        print(f"  {name}: " + ", ".join(steps))
 
 
 def measure_next(stack, exe, log):
@@ -244,7 +272,7 @@ def measure_next(stack, exe, log):
     run = OfflineRun(stack, exe, os.path.join(stack.work, "artifacts"))
     os.makedirs(run.artifacts, exist_ok=True)
     started = time.monotonic()
-    run.client = stack.launch([exe], log)
+    run.client = stack.launch([exe], log, **TRACE)
     try:
         run.main = shown(stack, CLIENT)
         page_time, _ = stack.wait_for_request(HOME_COUNTER, 60, after=started)
@@ -264,7 +292,8 @@ def measure_next(stack, exe, log):
         stack.click(x + width - NEXT_BUTTON_FROM_RIGHT, y + height - NEXT_BUTTON_FROM_BOTTOM)
         frame_time, _ = stack.wait_for_request(r".*" + re.escape(NEXT_ENTRY_COUNTER), 60, after=clicked)
         return {"play": (frame_time - clicked) * 1000,
-                "asked": (movie_asked(stack, PLAYLIST_MOVIES[1], clicked) - clicked) * 1000}
+                "asked": (movie_asked(stack, PLAYLIST_MOVIES[1], clicked) - clicked) * 1000,
+                "marks": play_marks(log, clicked, frame_time)}
     finally:
         run.client.terminate()
         run.client.wait(30)
@@ -302,15 +331,17 @@ def main():
 
             def client_at_once():
                 clear(folder)
-                return {"client at once": measure(stack, client, CLIENT, HOME_COUNTER, log, FEATURED_PLAY_BUTTON)}
+                return {"client at once": measure(stack, client, CLIENT, HOME_COUNTER, log, FEATURED_PLAY_BUTTON,
+                                                  env=TRACE)}
 
             def client_idle():
                 # Then the movie the idle run kept, played from the store.
                 clear(folder)
-                idle = measure(stack, client, CLIENT, HOME_COUNTER, log, FEATURED_PLAY_BUTTON, IDLE_SECONDS, idle=True)
+                idle = measure(stack, client, CLIENT, HOME_COUNTER, log, FEATURED_PLAY_BUTTON, IDLE_SECONDS, idle=True,
+                               env=TRACE)
                 clear(folder, keep_store=True)
                 return {"client idle": idle, "client from the store": measure(
-                    stack, client, CLIENT, HOME_COUNTER, log, FEATURED_PLAY_BUTTON, IDLE_SECONDS)}
+                    stack, client, CLIENT, HOME_COUNTER, log, FEATURED_PLAY_BUTTON, IDLE_SECONDS, env=TRACE)}
 
             def client_next():
                 clear(folder)

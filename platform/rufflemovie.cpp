@@ -1,6 +1,7 @@
 #include "rufflemovie.h"
 
 #include "core/error.h"
+#include "core/playtrace.h"
 #include "core/sitepages.h"
 #include "platform/enginecallback.h"
 #include "platform/moviereport.h"
@@ -274,6 +275,7 @@ void RuffleMovie::openMovie()
     const QJsonArray arguments{m_movieUrl, m_page->movieAddress().toString(), m_page->serial(), texts};
     const QString json = QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact));
     m_page->runJavaScript(u"window.zirrabee && window.zirrabee.open(...%1)"_s.arg(json));
+    PlayTrace::mark("page told");
 }
 
 void RuffleMovie::sendVolume()
@@ -307,6 +309,7 @@ void RuffleMovie::pageMessage(const QString &message)
     using Event = MovieReport::Event;
     switch (report->event) {
     case Event::Loaded:
+        PlayTrace::mark("movie loaded");
         Q_EMIT movieLoaded();
         break;
     case Event::Failed:

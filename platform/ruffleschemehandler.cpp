@@ -1,6 +1,7 @@
 #include "ruffleschemehandler.h"
 
 #include "core/connectivity.h"
+#include "core/playtrace.h"
 #include "platform/enginecallback.h"
 
 #include <QBuffer>
@@ -175,6 +176,8 @@ void RuffleSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
         if (url.hasQuery())
             target += u'?' + url.query(QUrl::FullyEncoded);
         const QUrl site(target, QUrl::StrictMode);
+        if (site == *page)
+            PlayTrace::mark("movie asked by the page");
         if (schemeEnd <= 0 || !site.isValid() || !reachable(*page, site))
             refuse(job, target);
         else if (m_store && site == *page)

@@ -7,6 +7,7 @@
 #include "core/historyfile.h"
 #include "core/movieaddress.h"
 #include "core/playlink.h"
+#include "core/playtrace.h"
 #include "core/sitepages.h"
 #include "core/titlelistmodel.h"
 #include "core/titletreemodel.h"
@@ -332,6 +333,7 @@ void Tmainform::WebBrowser1BeforeNavigate2(const QString &url, bool *cancel)
     m_routes.checkAddress(url, cancel, WebBrowser1->navigatingFrame());
     if (!PlayLink::isPlayLink(url))
         return;
+    PlayTrace::mark("play link");
     *cancel = true;
     const QString id = PlayLink::itemId(url);
     if (id.isEmpty())
@@ -380,6 +382,7 @@ void Tmainform::playFromPlaylist(const QString &title)
 
 void Tmainform::OpenMovie(const QString &title)
 {
+    PlayTrace::mark("looked up");
     if (!m_showform->mayStartMovie())
         return;
     m_routes.checkPlayable(title, m_treeParent);
@@ -392,11 +395,13 @@ void Tmainform::OpenMovie(const QString &title)
     MovieControl *movie = m_showform->replaceMovieControl(
         m_playingFromPlaylist ? Tshowform::MovieSource::Playlist : Tshowform::MovieSource::Elsewhere, title,
         CurrentMovieUrl);
+    PlayTrace::mark("player made");
     movie->Play();
     TitleList::append(sListBox1, title);
     m_showform->show();
     m_showform->raise();
     m_showform->activateWindow();
+    PlayTrace::mark("window shown");
     m_lookup->close();
 }
 
