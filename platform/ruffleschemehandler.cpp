@@ -176,11 +176,12 @@ void RuffleSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
         if (url.hasQuery())
             target += u'?' + url.query(QUrl::FullyEncoded);
         const QUrl site(target, QUrl::StrictMode);
-        if (site == *page)
+        const bool theMovie = site == *page;
+        if (theMovie)
             PlayTrace::mark("movie asked by the page");
         if (schemeEnd <= 0 || !site.isValid() || !reachable(*page, site))
             refuse(job, target);
-        else if (m_store && site == *page)
+        else if (m_store && theMovie)
             serveMovie(job, *page, pageAddress(page.key()));
         else
             proxy(job, *page, site);
