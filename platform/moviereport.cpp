@@ -56,6 +56,7 @@ bool readFields(MovieReport &report, const QJsonObject &object, int totalFrames)
 {
     using Event = MovieReport::Event;
     switch (report.event) {
+    case Event::Opened:
     case Event::Loaded:
     case Event::End:
         return true;
@@ -100,7 +101,7 @@ std::optional<MovieReport> MovieReport::read(const QString &line, int totalFrame
     if (!line.startsWith(prefix))
         return std::nullopt;
     static const QHash<QString, Event> events{
-        {u"loaded"_s, Event::Loaded},   {u"failed"_s, Event::Failed}, {u"fscommand"_s, Event::FsCommand},
+        {u"opened"_s, Event::Opened},   {u"loaded"_s, Event::Loaded},   {u"failed"_s, Event::Failed}, {u"fscommand"_s, Event::FsCommand},
         {u"timeline"_s, Event::Timeline}, {u"frame"_s, Event::Frame},   {u"end"_s, Event::End},
     };
     QJsonParseError error;

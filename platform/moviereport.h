@@ -14,7 +14,7 @@
 // (missing, null, 0, out of range) becomes the Flash default instead.
 struct MovieReport
 {
-    enum class Event { Loaded, Failed, FsCommand, Timeline, Frame, End };
+    enum class Event { Opened, Loaded, Failed, FsCommand, Timeline, Frame, End };
 
     // Every other console line gives nothing, silently. totalFrames: the
     // frame count of the timeline reported before (0 while none was); a

@@ -308,6 +308,9 @@ void RuffleMovie::pageMessage(const QString &message)
         return;
     using Event = MovieReport::Event;
     switch (report->event) {
+    case Event::Opened:
+        PlayTrace::mark("page opened the movie");
+        break;
     case Event::Loaded:
         PlayTrace::mark("movie loaded");
         Q_EMIT movieLoaded();

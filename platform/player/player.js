@@ -517,6 +517,8 @@
                 }).catch(error => console.error(error));
             },
         };
+        // When the page gets to the movie, for the benchmark's split of a start.
+        say("opened", {});
         loadRuffle().then(start, () => fail(texts.noPlayer));
         return self;
     }

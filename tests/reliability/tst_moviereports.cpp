@@ -22,6 +22,8 @@ QString describeEvent(const MovieReport &report)
 {
     using Event = MovieReport::Event;
     switch (report.event) {
+    case Event::Opened:
+        return u"opened"_s;
     case Event::Loaded:
         return u"loaded"_s;
     case Event::Failed:
@@ -75,6 +77,7 @@ void tst_MovieReports::read_data()
     const QString timeline = u"{\"event\":\"timeline\",\"timeline\":\"seekable\",\"totalFrames\":%1,\"frameRate\":%2}"_s;
 
     // As the page sends them.
+    row("opened", u"{\"event\":\"opened\",\"movie\":1}"_s, 0, u"opened of movie 1"_s);
     row("loaded", u"{\"event\":\"loaded\"}"_s, 0, u"loaded"_s);
     row("failed", u"{\"event\":\"failed\",\"message\":\"这个动画无法载入。\\nx\"}"_s, 0, u"failed 这个动画无法载入。\nx"_s);
     row("fscommand", u"{\"event\":\"fscommand\",\"command\":\"frame\",\"args\":\"3\"}"_s, 0, u"fscommand frame(3)"_s);
