@@ -67,8 +67,7 @@ SLOW_LINK_MOVIE_BYTES = 2 * 1024 * 1024
 # The client's marks of a movie's start (core/playtrace.h), in the order they come; the
 # spare page has the player ready, so the page is told the movie while the player is made.
 PLAY_MARKS = ["play link", "looked up", "page told", "player made", "window shown", "page opened the movie",
-              "movie asked by the page",
-              "movie loaded"]
+              "movie asked by the page", "movie loaded"]
 TRACE = {"QT_LOGGING_RULES": "zirrabee.play.info=true"}
 MARK = re.compile(r"zirrabee\.play: (.+) at (\d+\.\d+)$")
 # A click this long after the home page has loaded finds the client idle: the

@@ -101,8 +101,9 @@ std::optional<MovieReport> MovieReport::read(const QString &line, int totalFrame
     if (!line.startsWith(prefix))
         return std::nullopt;
     static const QHash<QString, Event> events{
-        {u"opened"_s, Event::Opened},   {u"loaded"_s, Event::Loaded},   {u"failed"_s, Event::Failed}, {u"fscommand"_s, Event::FsCommand},
-        {u"timeline"_s, Event::Timeline}, {u"frame"_s, Event::Frame},   {u"end"_s, Event::End},
+        {u"opened"_s, Event::Opened},     {u"loaded"_s, Event::Loaded}, {u"failed"_s, Event::Failed},
+        {u"fscommand"_s, Event::FsCommand}, {u"timeline"_s, Event::Timeline}, {u"frame"_s, Event::Frame},
+        {u"end"_s, Event::End},
     };
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(line.sliced(prefix.size()).toUtf8(), &error);
